@@ -15,7 +15,7 @@
 #include "core/host.h"
 #include "fonts.h"
 #include "gauge_painter.h"
-#include "panel_config.h"
+#include "core/panel_config.h"
 
 namespace panel_host {
 
