@@ -16,8 +16,9 @@ using nlohmann::json;
 using panel_host_tests::Outcome;
 using panel_host_tests::panel_host;
 
+// Test cases run as parallel processes: each writes files of its own.
 std::string temp_path(const std::string& name) {
-  return testing::TempDir() + name;
+  return testing::TempDir() + std::to_string(::getpid()) + "_" + name;
 }
 
 std::string write_file(const std::string& name, const std::string& text) {
