@@ -12,6 +12,9 @@
 #ifdef PANEL_HOST_RENDER
 #include "render/render_command.h"
 #endif
+#ifdef PANEL_HOST_FEEDS
+#include "feeds/import_command.h"
+#endif
 
 namespace {
 
@@ -74,6 +77,19 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 #endif
 
+#ifdef PANEL_HOST_FEEDS
+  // import: a FlightGear capture to a script.
+  panel_host::feeds::ImportOptions import_options;
+  CLI::App* import_command = app.add_subcommand(
+      "import", "Turn a FlightGear generic-protocol capture into a script of set and wait lines");
+  import_command->add_option("CAPTURE", import_options.capture, "ASCII records, or binary ones back to back")
+      ->required();
+  import_command->add_option("--protocol", import_options.protocol, "FlightGear protocol file of the capture")
+      ->required();
+  import_command->add_option("-o,--output", import_options.output, "Script file (default: standard output)");
+  import_command->add_option("--rate", import_options.rate, "Records per second, without a time chunk");
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -85,6 +101,9 @@ int main(int argc, char** argv) {
     if (*run_command) return run(module_path, gauge, script, no_sound_library);
 #ifdef PANEL_HOST_RENDER
     if (*render_command) return panel_host::render(render_options, std::cout);
+#endif
+#ifdef PANEL_HOST_FEEDS
+    if (*import_command) return panel_host::feeds::import_capture(import_options, std::cout, std::cerr);
 #endif
   } catch (const panel_host::HostError& error) {
     std::cout.flush();
