@@ -2,7 +2,9 @@
 // FlightGear names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/host_error.h"
 #include "feeds/generic_protocol.h"
@@ -214,6 +216,33 @@ TEST_P(SeparatorTest, SplitsTheRecordWhereFlightGearJoinedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, SeparatorTest, ::testing::ValuesIn(kSeparators));
+
+}  // namespace
+}  // namespace panel_host::feeds
+
+namespace panel_host::feeds {
+namespace {
+
+// The protocol file we ship feeds the whole variable catalogue and the time,
+// with the chunks of panel-vars.xml, so that the shipped capture imports with it.
+TEST(ShippedProtocol, FeedsEveryCatalogueVariableInTheCapturesLayout) {
+  const GenericProtocol shipped = read_generic_protocol(FLIGHTGEAR_DIR "/panel-host.xml");
+  std::vector<std::uint32_t> fed;
+  for (const ProtocolChunk& chunk : shipped.chunks)
+    if (chunk.target == ChunkTarget::variable) fed.push_back(chunk.variable);
+  std::sort(fed.begin(), fed.end());
+  EXPECT_EQ(fed, (std::vector<std::uint32_t>{3, 4, 5, 39, 61, 69, 70, 74, 75, 76, 83, 84, 351, 390, 415, 416,
+                                             556, 607, 791}));
+  EXPECT_TRUE(shipped.has_time());
+
+  const GenericProtocol recorded = read_generic_protocol(FLIGHTGEAR_DIR "/panel-vars.xml");
+  ASSERT_EQ(shipped.chunks.size(), recorded.chunks.size());
+  for (std::size_t i = 0; i < shipped.chunks.size(); ++i) {
+    EXPECT_EQ(shipped.chunks[i].node, recorded.chunks[i].node);
+    EXPECT_EQ(shipped.chunks[i].type, recorded.chunks[i].type);
+    EXPECT_EQ(shipped.chunks[i].variable, recorded.chunks[i].variable);
+  }
+}
 
 }  // namespace
 }  // namespace panel_host::feeds
