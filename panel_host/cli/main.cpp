@@ -7,6 +7,7 @@
 
 #include "core/host.h"
 #include "core/host_error.h"
+#include "module_warnings.h"
 #include "report/inspect_report.h"
 #include "scenario/scenario_runner.h"
 #ifdef PANEL_HOST_RENDER
@@ -20,6 +21,7 @@ constexpr int kBadInput = 2;
 int inspect(const std::string& module_path, const std::string& gauge) {
   panel_host::Host host;
   panel_host::LoadedModule& module = host.load(module_path);
+  panel_host::print_module_warnings(module, std::cerr);
   std::cout << panel_host::inspect_text(panel_host::module_json(module, gauge)) << '\n';
   return 0;
 }
@@ -34,6 +36,7 @@ int run(const std::string& module_path, const std::string& gauge, const std::str
     in = &file;
   }
   panel_host::Host host;
+  panel_host::print_module_warnings(host.load(module_path), std::cerr);
   panel_host::ScenarioRunner runner(host, module_path, gauge, std::cout);
   runner.run(*in);
   return 0;
