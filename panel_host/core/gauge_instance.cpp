@@ -98,6 +98,9 @@ void GaugeInstance::kill() {
   }
   kill_elements();
   alive_ = false;
+  // A killed instance keeps only its number: its element states (placements,
+  // dials, text buffers) go now, not when the host ends.
+  std::vector<ElementState>().swap(elements_);
 }
 
 void GaugeInstance::service(std::uint32_t id) {
@@ -215,7 +218,10 @@ void GaugeInstance::kill_elements() {
 
 MouseOutcome GaugeInstance::press(int x, int y, int ticks) {
   MouseOutcome outcome;
-  outcome.first_key_event = host_.key_events().size();
+  // The list holds what this press sends; earlier events are dropped, so that
+  // it never grows over a long session.
+  host_.key_events().clear();
+  outcome.first_key_event = 0;
   const BitmapSize size = size_.value_or(BitmapSize{0, 0});
   const MouseHit hit = hit_test(gauge_.mouse_rects, size.width, size.height, x, y);
   outcome.rect = hit.rect;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/host.h"
 
@@ -86,6 +87,47 @@ TEST_P(Corvel1Header, RoutinesHandTheServicesTheirOwnHeadersTree) {
   // Install and generate hand on the host's value, the instance number.
   EXPECT_EQ(host.service_calls()[1].value, 1u);
   EXPECT_EQ(host.service_calls()[3].value, 1u);
+}
+
+// A long session keeps flat memory: the service log holds only the latest
+// calls, and a killed instance gives back its element states.
+TEST(LongSession, ServiceLogKeepsTheLatestCallsInOrder) {
+  Host host;
+  panel_host::LoadedModule& module = host.load(CORVEL1_MODULE);
+  gauge_kit::GaugeHeader& gauge = module.gauge("Altimetro");
+  GaugeInstance& instance = host.create(module, gauge);
+  constexpr std::size_t kUpdates = 3 * panel_host::ServiceCallLog::kCapacity;
+  for (std::size_t i = 0; i < kUpdates; ++i) instance.update();
+  instance.kill();
+  const panel_host::ServiceCallLog& calls = host.service_calls();
+  ASSERT_EQ(calls.size(), panel_host::ServiceCallLog::kCapacity);
+  for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_STREQ(calls[i].service, "update") << i;
+  EXPECT_STREQ(calls[calls.size() - 1].service, "kill");
+  EXPECT_EQ(calls[calls.size() - 1].root, gauge.element_list[0]);
+}
+
+TEST_F(ProbeGauge, KilledInstanceReleasesItsElementsAndKeepsItsNumber) {
+  GaugeInstance& first = host.create(module, module.gauge("Probe"));
+  GaugeInstance& second = host.create(module, module.gauge("Probe"));
+  ASSERT_FALSE(first.elements().empty());
+  first.kill();
+  EXPECT_TRUE(first.elements().empty());
+  EXPECT_EQ(host.instance(1), &first);
+  EXPECT_FALSE(host.instance(1)->alive());
+  EXPECT_EQ(host.live_instances(), std::vector<GaugeInstance*>{&second});
+  // The survivor still drives its own text buffer.
+  host.variables().set(5, 42.0);
+  second.update();
+  EXPECT_STREQ(second.elements()[2].text.get(), "42");
+}
+
+TEST_F(ProbeGauge, KeyEventsHoldOnlyWhatTheLatestPressSent) {
+  GaugeInstance& instance = host.create(module, module.gauge("Probe"));
+  instance.press(40, 140, 3);
+  const panel_host::MouseOutcome outcome = instance.press(58, 138, 1);
+  ASSERT_EQ(host.key_events().size() - outcome.first_key_event, 1u);
+  EXPECT_EQ(host.key_events()[outcome.first_key_event].id, 0x1235u);
+  EXPECT_EQ(host.key_events().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGauge, Corvel1Header,
