@@ -126,9 +126,7 @@ void GaugeInstance::install_elements() {
       NeedleElement& needle = element_as<NeedleElement>(&element);
       for (std::uint32_t i = 0; needle.scale != nullptr && i < needle.scale_points; ++i) {
         NonlinearityPoint& point = needle.scale[i];
-        point.angle = std::atan2(static_cast<double>(point.y - element.position.y),
-                                 static_cast<double>(point.x - element.position.x)) *
-                      180.0 / 3.14159265358979323846;
+        point.angle = direction_degrees(element.position, point.x, point.y);
       }
     }
     state.placement = install_placement(element, module_.library());

@@ -1,5 +1,6 @@
 #include "mouse_regions.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace panel_host {
@@ -8,9 +9,12 @@ namespace {
 using gauge_kit::MouseRect;
 using gauge_kit::MouseRectKind;
 
+// In 64 bits: nested boxes add up their records' 32-bit offsets.
 struct Box {
-  int x, y, width, height;
-  bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  std::int64_t x, y, width, height;
+  bool contains(std::int64_t px, std::int64_t py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
 };
 
 struct OpenParent {
