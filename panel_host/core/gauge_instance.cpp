@@ -221,7 +221,7 @@ MouseOutcome GaugeInstance::press(int x, int y, int ticks) {
   host_.key_events().clear();
   outcome.first_key_event = 0;
   const BitmapSize size = size_.value_or(BitmapSize{0, 0});
-  const MouseHit hit = hit_test(gauge_.mouse_rects, size.width, size.height, x, y);
+  const MouseHit hit = hit_test(gauge_.mouse_rects, size.width, size.height, x, y, kLeftButtonEvent);
   outcome.rect = hit.rect;
   outcome.cursor = hit.cursor;
   if (hit.rect < 0) return outcome;

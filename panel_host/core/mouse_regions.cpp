@@ -33,7 +33,8 @@ int mouse_rect_count(const MouseRect* list) {
   return count < kMaxMouseRects ? count + 1 : count;
 }
 
-MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int x, int y) {
+MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int x, int y,
+                  std::uint32_t event) {
   MouseHit hit;
   if (list == nullptr) return hit;
   std::vector<OpenParent> open;
@@ -68,6 +69,7 @@ MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int 
       }
       case MouseRectKind::Child: {
         if (open.empty() || !open.back().contains_point) break;
+        if ((rect.mouse_flags & event) != event) break;
         const Box box{origin.x + rect.x, origin.y + rect.y, rect.width, rect.height};
         const int depth = static_cast<int>(open.size());
         // The innermost match wins; among siblings, the first in list order.
