@@ -25,7 +25,6 @@ int inspect(const std::string& module_path, const std::string& gauge) {
 }
 
 int run(const std::string& module_path, const std::string& gauge, const std::string& script, bool no_sound_library) {
-  if (no_sound_library) gauge_platform::hide_libraries("GaugeSound");
   std::ifstream file;
   std::istream* in = &std::cin;
   if (!script.empty() && script != "-") {
@@ -34,6 +33,7 @@ int run(const std::string& module_path, const std::string& gauge, const std::str
     in = &file;
   }
   panel_host::Host host;
+  host.hide_sound_library(no_sound_library);
   panel_host::ScenarioRunner runner(host, module_path, gauge, std::cout);
   runner.run(*in);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gauge_kit/host_platform.h"
 #include "host_error.h"
 
 namespace panel_host {
@@ -82,8 +83,13 @@ gauge_kit::HostServices* Host::service_table() { return &g_service_table; }
 LoadedModule& Host::load(const std::string& path) {
   for (auto& module : modules_)
     if (module->path() == path) return *module;
-  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table));
+  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table, hide_sound_library_));
   return *modules_.back();
+}
+
+void Host::hide_sound_library(bool hide) {
+  hide_sound_library_ = hide;
+  if (hide) gauge_platform::leave_current_folder_out_of_library_search();
 }
 
 void Host::unload(LoadedModule& module) {

@@ -81,6 +81,11 @@ class Host {
 
   // Loads a module (once per path) and fills its import record.
   LoadedModule& load(const std::string& path);
+  // Modules loaded from now on run without the GaugeSound library: each is
+  // loaded from a copy in a folder of the host's own, where none lies beside
+  // it (nor is the current folder searched). One on the system's library
+  // path would still be found.
+  void hide_sound_library(bool hide);
   // Kills the module's instances, calls its deinit and unloads it.
   void unload(LoadedModule& module);
 
@@ -127,6 +132,7 @@ class Host {
   ServiceCallLog service_calls_;
   std::set<std::int32_t> failed_keys_;
   int next_number_ = 1;
+  bool hide_sound_library_ = false;
 };
 
 }  // namespace panel_host

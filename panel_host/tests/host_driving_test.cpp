@@ -1,11 +1,14 @@
 // Driving gauges in-process: lifecycle order, sources, text buffers and the
 // trees the element-list services are handed.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/host.h"
+#include "scenario/sound_ledger.h"
 
 namespace {
 
@@ -128,6 +131,42 @@ TEST_F(ProbeGauge, KeyEventsHoldOnlyWhatTheLatestPressSent) {
   ASSERT_EQ(host.key_events().size() - outcome.first_key_event, 1u);
   EXPECT_EQ(host.key_events()[outcome.first_key_event].id, 0x1235u);
   EXPECT_EQ(host.key_events().size(), 1u);
+}
+
+// The sound library is hidden by the host alone: the module is loaded from a
+// private copy, with no GaugeSound beside it; no environment variable counts.
+TEST(SoundLibrary, HiddenByLoadingTheModuleFromAPrivateFolder) {
+  const int loads_before = panel_host::sound_ledger().loads;
+  std::filesystem::path folder;
+  {
+    Host host;
+    host.hide_sound_library(true);
+    panel_host::LoadedModule& module = host.load(OMBRA_MODULE);
+    EXPECT_EQ(module.path(), OMBRA_MODULE);
+    const std::filesystem::path copy = module.library_path();
+    folder = copy.parent_path();
+    EXPECT_NE(folder, std::filesystem::path(OMBRA_MODULE).parent_path());
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path(), copy);  // the copy alone
+    host.create(module, module.gauge("ID_Ombra_Group")).update();
+    EXPECT_EQ(panel_host::sound_ledger().loads, loads_before);
+    host.unload(module);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+  }
+  EXPECT_EQ(panel_host::sound_ledger().loads, loads_before);
+}
+
+TEST(SoundLibrary, ModulesReadNoEnvironmentVariable) {
+  ::setenv("GAUGE_PLATFORM_HIDDEN_LIBRARIES", "GaugeSound", 1);
+  const int loads_before = panel_host::sound_ledger().loads;
+  {
+    Host host;
+    panel_host::LoadedModule& module = host.load(OMBRA_MODULE);
+    EXPECT_EQ(module.library_path(), module.path());
+    host.create(module, module.gauge("ID_Ombra_Group")).update();
+    EXPECT_EQ(panel_host::sound_ledger().loads, loads_before + 1);
+  }
+  ::unsetenv("GAUGE_PLATFORM_HIDDEN_LIBRARIES");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGauge, Corvel1Header,
