@@ -222,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Altimeter, AltimeterSettingWindow,
                              {9.5, " 9.50"},
                              {0.0, " 0.00"},
                              {-0.0, " 0.00"},
+                             // Just below 0 the hundredths truncate to none, as for -0.0.
+                             {-0.005, " 0.00"},
+                             {-0.00999999, " 0.00"},
+                             {-1e-300, " 0.00"},
                              {99.999, "99.99"},
                              {99.99999999999999, "99.99"},
                              // Settings stored just below their last digit keep it.
