@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "gauge_kit/bitmap_directory.h"
@@ -12,22 +11,6 @@ namespace gauge_platform {
 namespace {
 
 constexpr std::size_t kPathCapacity = 4096;
-
-// Names listed here (comma-separated) are treated as not installed; the panel
-// host uses it to run gauges without their optional libraries.
-bool hidden_by_environment(const char* name) {
-  const char* hidden = std::getenv("GAUGE_PLATFORM_HIDDEN_LIBRARIES");
-  if (hidden == nullptr) return false;
-  const std::size_t length = std::strlen(name);
-  for (const char* item = hidden; *item != '\0';) {
-    const char* comma = std::strchr(item, ',');
-    const std::size_t item_length = comma ? static_cast<std::size_t>(comma - item) : std::strlen(item);
-    if (item_length == length && std::strncmp(item, name, length) == 0) return true;
-    if (comma == nullptr) break;
-    item = comma + 1;
-  }
-  return false;
-}
 
 bool is_bare_name(const char* name) { return std::strchr(name, '/') == nullptr; }
 
@@ -45,7 +28,6 @@ bool path_beside_self(const char* name, char* out, std::size_t capacity) {
 
 // Calls open(path, flags) for the module's own folder, then the usual search.
 LibraryHandle open_by_name(const char* name, int flags) {
-  if (hidden_by_environment(name)) return nullptr;
   if (!is_bare_name(name)) return dlopen(name, flags);
   char path[kPathCapacity];
   if (path_beside_self(name, path, sizeof path)) {
@@ -101,8 +83,6 @@ LibraryHandle load_library_path(const char* path, char* error, std::size_t error
   }
   return handle;
 }
-
-void hide_libraries(const char* names) { setenv("GAUGE_PLATFORM_HIDDEN_LIBRARIES", names, 1); }
 
 void* find_data(LibraryHandle library, const char* name) {
   return library == nullptr ? nullptr : dlsym(library, name);

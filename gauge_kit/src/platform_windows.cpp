@@ -10,27 +10,6 @@
 namespace gauge_platform {
 namespace {
 
-// Names listed here (comma-separated) are treated as not installed; the panel
-// host uses it to run gauges without their optional libraries.
-// The process environment rather than the C runtime's copy, so that the host
-// and every module see the same list whichever runtime each was built with.
-constexpr const char* kHiddenLibrariesVariable = "GAUGE_PLATFORM_HIDDEN_LIBRARIES";
-
-bool hidden_by_environment(const char* name) {
-  char hidden[1024];
-  const DWORD stored = GetEnvironmentVariableA(kHiddenLibrariesVariable, hidden, sizeof hidden);
-  if (stored == 0 || stored >= sizeof hidden) return false;
-  const std::size_t length = std::strlen(name);
-  for (const char* item = hidden; *item != '\0';) {
-    const char* comma = std::strchr(item, ',');
-    const std::size_t item_length = comma ? static_cast<std::size_t>(comma - item) : std::strlen(item);
-    if (item_length == length && _strnicmp(item, name, length) == 0) return true;
-    if (comma == nullptr) break;
-    item = comma + 1;
-  }
-  return false;
-}
-
 bool is_bare_name(const char* name) {
   return std::strchr(name, '\\') == nullptr && std::strchr(name, '/') == nullptr;
 }
@@ -56,7 +35,6 @@ bool path_beside_self(const char* name, char* out, std::size_t capacity) {
 // Windows looks for in the application's folder, the system folders and PATH.
 template <class Open>
 LibraryHandle open_by_name(const char* name, Open open) {
-  if (hidden_by_environment(name)) return nullptr;
   if (is_bare_name(name)) {
     char path[MAX_PATH];
     if (path_beside_self(name, path, sizeof path)) {
@@ -151,8 +129,6 @@ LibraryHandle load_library_path(const char* path, char* error, std::size_t error
   if (handle == nullptr && error != nullptr && error_size > 0) describe_error(code, error, error_size);
   return handle;
 }
-
-void hide_libraries(const char* names) { SetEnvironmentVariableA(kHiddenLibrariesVariable, names); }
 
 void* find_data(LibraryHandle library, const char* name) {
   return reinterpret_cast<void*>(export_of(library, name));

@@ -30,8 +30,10 @@ double GAUGE_CALL AltimeterHundredsCallback(ElementHeader* element) {
   return whole_feet(element) % 1000;
 }
 
-// The window holds five characters: settings from 0 up to, not including,
-// 100, truncated to hundredths. Anything else reads as out of range.
+// The window holds five characters: settings above -0.01 up to, not
+// including, 100, truncated to hundredths (those just below 0 have no
+// hundredths and show " 0.00", as -0.0 does). Anything else reads as out of
+// range.
 //
 // A setting such as 29.95 is stored as 29.94999..., so plain truncation would
 // show 29.94; an allowance far below the last digit keeps the digit the
@@ -44,7 +46,7 @@ double GAUGE_CALL AltimeterSettingTextCallback(ElementHeader* element) {
   const double value = setting.sources[0].value;
   if (setting.text == nullptr) return value;
   const std::size_t capacity = std::size_t{setting.char_count} + 1;
-  if (!(value >= 0.0 && value < 100.0)) {
+  if (!(value > -0.01 && value < 100.0)) {
     std::snprintf(setting.text, capacity, "--.--");
     return value;
   }

@@ -1,5 +1,6 @@
 // "Turn": the turn coordinator. A turn needle pivoted low on the dial and a
 // ball that moves sideways along a curved tube, rising towards either end.
+#include <cmath>
 #include <iterator>
 
 #include "lifecycle.h"
@@ -22,7 +23,8 @@ double GAUGE_CALL TurnBallHeightCallback(ElementHeader* element) {
   const double slip = element_as<SliderElement>(element).y_source.value;
   if (slip > 0.0) return -0.02 * slip;
   if (slip < 0.0) return 0.02 * slip;
-  return 0.0;
+  // -0.02 x |NaN| is NaN, on which the host leaves the ball where it was.
+  return std::isnan(slip) ? slip : 0.0;
 }
 
 NonlinearityPoint TurnNeedleScale[] = {

@@ -257,6 +257,17 @@ TEST(AccelerometerMemories, AResetOnOneInstanceClearsBoth) {
 }
 
 // Every gauge takes any host value through a whole frame without a fault.
+// A slip that is not a number leaves the ball where it was, on both axes.
+TEST(TurnBall, StaysWhereItWasForNaN) {
+  constexpr int kBall = 1;
+  const auto updates = updates_of("Turn", "set 69 100\nupdate\nset 69 nan\nupdate\n");
+  ASSERT_EQ(updates.size(), 2u);
+  const json& before = updates[0]["elements"][kBall]["offset"];
+  EXPECT_NEAR(before[0].get<double>(), 55.4688, 1e-9);
+  EXPECT_NEAR(before[1].get<double>(), -2.0, 1e-9);
+  EXPECT_EQ(updates[1]["elements"][kBall]["offset"], before);
+}
+
 struct ExtremeCase {
   const char* gauge;
   const char* value;

@@ -3,7 +3,6 @@
 
 #include "commands.h"
 #include "core/host_error.h"
-#include "gauge_kit/platform.h"
 #include "launch/session_source.h"
 #include "session/script_interpreter.h"
 
@@ -28,6 +27,7 @@ int run_command(const RunOptions& options) {
   source.gauge_folders = options.gauge_folders;
   source.window = options.window;
   source.strict = options.strict;
+  source.hide_sound_library = options.no_sound_library;
   source.rate = checked_rate(options.rate, options.rate_text);
 
   std::ifstream file;
@@ -39,7 +39,6 @@ int run_command(const RunOptions& options) {
     in = &file;
     name = script_path;
   }
-  if (options.no_sound_library) gauge_platform::hide_libraries("GaugeSound");
   const std::unique_ptr<OpenedSession> opened = open_session(source, std::cerr);
   LineReporter reporter(std::cout);
   ScriptInterpreter interpreter(*opened->session, reporter);

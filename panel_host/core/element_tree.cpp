@@ -1,10 +1,10 @@
 #include "element_tree.h"
 
+#include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "host_error.h"
-#include "record_checks.h"
 
 namespace panel_host {
 namespace {
@@ -16,14 +16,29 @@ constexpr std::uint32_t kMaxScalePoints = 4096;
 
 using namespace gauge_kit;
 
+// Depth first from `element`; `path` holds the elements from the root down to
+// its parent, so that a child listed again can be told from a loop.
 void visit(ElementHeader* element, int depth, int parent, std::vector<TreeEntry>& out,
-           std::unordered_set<ElementHeader*>& seen, const std::string& context) {
+           std::unordered_map<ElementHeader*, int>& seen, std::vector<ElementHeader*>& path,
+           const std::string& context) {
   if (depth > kMaxDepth || out.size() >= kMaxElements)
     throw HostError(context + ": element tree is deeper or larger than the host accepts");
-  if (!seen.insert(element).second) throw HostError(context + ": element tree contains a loop");
+  if (const auto found = seen.find(element); found != seen.end()) {
+    if (std::find(path.begin(), path.end(), element) != path.end())
+      throw HostError(context + ": element tree contains a loop (element " + std::to_string(found->second) +
+                      " is its own descendant)");
+    const int first_parent = out[static_cast<std::size_t>(found->second)].parent;
+    const std::string element_name = "element " + std::to_string(found->second);
+    if (first_parent == parent)
+      throw HostError(context + ": " + element_name + " is listed twice as a child of element " +
+                      std::to_string(parent));
+    throw HostError(context + ": " + element_name + " is a child of two parents (element " +
+                    std::to_string(first_parent) + " and element " + std::to_string(parent) + ")");
+  }
   if (static_cast<std::uint32_t>(element->kind) > static_cast<std::uint32_t>(ElementKind::Sprite))
     throw HostError(context + ": element of unknown kind " + std::to_string(static_cast<std::uint32_t>(element->kind)));
   const int index = static_cast<int>(out.size());
+  seen.emplace(element, index);
   const std::string where = context + ": element " + std::to_string(index);
   if (element->kind == ElementKind::String && element_as<StringElement>(element).char_count > kMaxCharCount)
     throw HostError(where + " asks for a text buffer of more than 1048576 characters");
@@ -32,15 +47,19 @@ void visit(ElementHeader* element, int depth, int parent, std::vector<TreeEntry>
     throw HostError(where + " has a scale of more than 4096 points");
   out.push_back({element, depth, parent});
   if (element->children == nullptr) return;
-  for (ElementHeader** child = element->children; *child != nullptr; ++child) visit(*child, depth + 1, index, out, seen, context);
+  path.push_back(element);
+  for (ElementHeader** child = element->children; *child != nullptr; ++child)
+    visit(*child, depth + 1, index, out, seen, path, context);
+  path.pop_back();
 }
 
 }  // namespace
 
 std::vector<TreeEntry> flatten_tree(ElementHeader* root, const std::string& context) {
   std::vector<TreeEntry> out;
-  std::unordered_set<ElementHeader*> seen;
-  if (root != nullptr) visit(root, 0, -1, out, seen, context);
+  std::unordered_map<ElementHeader*, int> seen;
+  std::vector<ElementHeader*> path;
+  if (root != nullptr) visit(root, 0, -1, out, seen, path, context);
   return out;
 }
 
@@ -101,15 +120,6 @@ const char* kind_name(ElementKind kind) {
       return "sprite";
   }
   return "unknown";
-}
-
-void check_gauge_header(const std::string& module_path, const GaugeHeader& header) {
-  if (header.name == nullptr) throw HostError(module_path + ": a gauge header has no name");
-  const std::string context = module_path + ": gauge \"" + header.name + "\"";
-  if (header.version != kHeaderVersion700 && header.version != kHeaderVersion800)
-    throw HostError(context + ": header version " + std::to_string(header.version) + ", expected 700 or 800");
-  if (root_element(header) == nullptr) throw HostError(context + ": has no root element");
-  flatten_tree(root_element(header), context);
 }
 
 }  // namespace panel_host

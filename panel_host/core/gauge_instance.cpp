@@ -98,6 +98,9 @@ void GaugeInstance::kill() {
   }
   kill_elements();
   alive_ = false;
+  // A killed instance keeps only its number: its element states (placements,
+  // dials, text buffers) go now, not when the host ends.
+  std::vector<ElementState>().swap(elements_);
 }
 
 void GaugeInstance::service(std::uint32_t id) {
@@ -123,9 +126,7 @@ void GaugeInstance::install_elements() {
       NeedleElement& needle = element_as<NeedleElement>(&element);
       for (std::uint32_t i = 0; needle.scale != nullptr && i < needle.scale_points; ++i) {
         NonlinearityPoint& point = needle.scale[i];
-        point.angle = std::atan2(static_cast<double>(point.y - element.position.y),
-                                 static_cast<double>(point.x - element.position.x)) *
-                      180.0 / 3.14159265358979323846;
+        point.angle = direction_degrees(element.position, point.x, point.y);
       }
     }
     state.placement = install_placement(element, module_.library());
@@ -215,9 +216,12 @@ void GaugeInstance::kill_elements() {
 
 MouseOutcome GaugeInstance::press(int x, int y, int ticks) {
   MouseOutcome outcome;
-  outcome.first_key_event = host_.key_events().size();
+  // The list holds what this press sends; earlier events are dropped, so that
+  // it never grows over a long session.
+  host_.key_events().clear();
+  outcome.first_key_event = 0;
   const BitmapSize size = size_.value_or(BitmapSize{0, 0});
-  const MouseHit hit = hit_test(gauge_.mouse_rects, size.width, size.height, x, y);
+  const MouseHit hit = hit_test(gauge_.mouse_rects, size.width, size.height, x, y, kLeftButtonEvent);
   outcome.rect = hit.rect;
   outcome.cursor = hit.cursor;
   if (hit.rect < 0) return outcome;

@@ -78,8 +78,9 @@ class GaugeInstance {
   // Calls the gauge service callback (version 800 only).
   void service(std::uint32_t id);
 
-  // Mouse: the child region under a gauge pixel acts `ticks` times when it
-  // repeats while held, once otherwise.
+  // Mouse: a left click (or the left button held for `ticks` repeat ticks) at
+  // a gauge pixel. The innermost child region under it whose mouse flags take
+  // a left click acts `ticks` times when it repeats while held, once otherwise.
   MouseOutcome press(int x, int y, int ticks);
 
   // The element-list steps the service table performs for this instance.

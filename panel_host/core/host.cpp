@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gauge_kit/host_platform.h"
 #include "host_error.h"
 
 namespace panel_host {
@@ -82,7 +83,7 @@ gauge_kit::HostServices* Host::service_table() { return &g_service_table; }
 LoadedModule& Host::load(const std::string& path) {
   for (auto& module : modules_)
     if (module->path() == path) return *module;
-  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table));
+  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table, hide_sound_library_));
   return *modules_.back();
 }
 
@@ -90,6 +91,11 @@ LoadedModule* Host::loaded(const std::string& path) {
   for (auto& module : modules_)
     if (module->path() == path) return module.get();
   return nullptr;
+}
+
+void Host::hide_sound_library(bool hide) {
+  hide_sound_library_ = hide;
+  if (hide) gauge_platform::leave_current_folder_out_of_library_search();
 }
 
 void Host::unload(LoadedModule& module) {

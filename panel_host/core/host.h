@@ -2,6 +2,8 @@
 // events sent, and the service table the modules call.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +44,29 @@ struct ServiceCall {
   std::uint32_t value;
 };
 
+// The most recent service calls, oldest first: a fixed ring, so that a host
+// driving gauges for hours keeps flat memory.
+class ServiceCallLog {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+
+  void push_back(const ServiceCall& call) {
+    calls_[(first_ + count_) % kCapacity] = call;
+    if (count_ < kCapacity)
+      ++count_;
+    else
+      first_ = (first_ + 1) % kCapacity;
+  }
+  std::size_t size() const { return count_; }
+  const ServiceCall& operator[](std::size_t index) const { return calls_[(first_ + index) % kCapacity]; }
+  void clear() { first_ = count_ = 0; }
+
+ private:
+  std::array<ServiceCall, kCapacity> calls_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
 class Host {
  public:
   Host();
@@ -58,6 +83,11 @@ class Host {
   LoadedModule& load(const std::string& path);
   // The module loaded from `path`, if it is.
   LoadedModule* loaded(const std::string& path);
+  // Modules loaded from now on run without the GaugeSound library: each is
+  // loaded from a copy in a folder of the host's own, where none lies beside
+  // it (nor is the current folder searched). One on the system's library
+  // path would still be found.
+  void hide_sound_library(bool hide);
   // Kills the module's instances, calls its deinit and unloads it.
   void unload(LoadedModule& module);
 
@@ -71,8 +101,9 @@ class Host {
   std::vector<GaugeInstance*> live_instances();
   void restart_numbering() { next_number_ = 1; }
 
+  // The key events sent since the last press began.
   std::vector<KeyEvent>& key_events() { return key_events_; }
-  std::vector<ServiceCall>& service_calls() { return service_calls_; }
+  ServiceCallLog& service_calls() { return service_calls_; }
 
   // Failure keys that are active; elements listing one take its action.
   std::set<std::int32_t>& failed_keys() { return failed_keys_; }
@@ -104,9 +135,10 @@ class Host {
   std::vector<std::unique_ptr<GaugeInstance>> instances_;
   std::vector<GaugeInstance*> driving_;
   std::vector<KeyEvent> key_events_;
-  std::vector<ServiceCall> service_calls_;
+  ServiceCallLog service_calls_;
   std::set<std::int32_t> failed_keys_;
   int next_number_ = 1;
+  bool hide_sound_library_ = false;
 };
 
 }  // namespace panel_host

@@ -13,14 +13,21 @@ constexpr std::size_t kMaxGauges = 256;
 
 }  // namespace
 
-LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services) : path_(std::move(path)) {
+LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, bool private_copy)
+    : path_(std::move(path)) {
   std::error_code error;
   if (!std::filesystem::exists(path_, error)) throw HostError(path_ + ": no such file");
-  if (std::filesystem::is_directory(path_, error)) throw HostError(path_ + ": is a directory, not a gauge module");
-  char reason[512] = {};
-  library_ = gauge_platform::load_library_path(path_.c_str(), reason, sizeof reason);
-  if (library_ == nullptr) throw HostError(path_ + ": not a loadable gauge module (" + reason + ")");
+  if (std::filesystem::is_directory(path_, error))
+    throw HostError(path_ + ": is a directory, not a gauge module");
   try {
+    if (private_copy) copy_ = gauge_platform::copy_into_private_folder(path_);
+  } catch (const std::runtime_error& copy_error) {
+    throw HostError(path_ + ": " + copy_error.what());
+  }
+  try {
+    char reason[512] = {};
+    library_ = gauge_platform::load_library_path(library_path().c_str(), reason, sizeof reason);
+    if (library_ == nullptr) throw HostError(path_ + ": not a loadable gauge module (" + reason + ")");
     linkage_record_ = gauge_platform::find_data(library_, "Linkage");
     if (linkage_record_ == nullptr) throw HostError(path_ + ": exports no Linkage record");
     import_table_ = static_cast<gauge_kit::ImportTable*>(gauge_platform::find_data(library_, "ImportTable"));
@@ -40,7 +47,7 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services) 
     if (import_table_->host_services.id == gauge_kit::kImportHostServices) import_table_->host_services.table = services;
     if (fields->module_init != nullptr) fields->module_init();
   } catch (...) {
-    gauge_platform::system_library_services().release(library_);
+    release();
     throw;
   }
 }
@@ -48,7 +55,13 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services) 
 LoadedModule::~LoadedModule() {
   const auto* fields = static_cast<const gauge_kit::LinkagePrefix*>(linkage_record_);
   if (fields->module_deinit != nullptr) fields->module_deinit();
+  release();
+}
+
+void LoadedModule::release() {
   gauge_platform::system_library_services().release(library_);
+  library_ = nullptr;
+  if (copy_) gauge_platform::remove_private_folder(*copy_);
 }
 
 gauge_kit::GaugeHeader& LoadedModule::gauge(const std::string& name) const {

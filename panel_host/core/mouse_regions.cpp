@@ -1,5 +1,6 @@
 #include "mouse_regions.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace panel_host {
@@ -8,9 +9,12 @@ namespace {
 using gauge_kit::MouseRect;
 using gauge_kit::MouseRectKind;
 
+// In 64 bits: nested boxes add up their records' 32-bit offsets.
 struct Box {
-  int x, y, width, height;
-  bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  std::int64_t x, y, width, height;
+  bool contains(std::int64_t px, std::int64_t py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
 };
 
 struct OpenParent {
@@ -29,7 +33,8 @@ int mouse_rect_count(const MouseRect* list) {
   return count < kMaxMouseRects ? count + 1 : count;
 }
 
-MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int x, int y) {
+MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int x, int y,
+                  std::uint32_t event) {
   MouseHit hit;
   if (list == nullptr) return hit;
   std::vector<OpenParent> open;
@@ -64,6 +69,7 @@ MouseHit hit_test(const MouseRect* list, int gauge_width, int gauge_height, int 
       }
       case MouseRectKind::Child: {
         if (open.empty() || !open.back().contains_point) break;
+        if ((rect.mouse_flags & event) != event) break;
         const Box box{origin.x + rect.x, origin.y + rect.y, rect.width, rect.height};
         const int depth = static_cast<int>(open.size());
         // The innermost match wins; among siblings, the first in list order.

@@ -19,7 +19,7 @@ double clockwise_turn(double from, double to) {
 }  // namespace
 
 double direction_degrees(PixelPoint from, double x, double y) {
-  return std::atan2(y - from.y, x - from.x) * 180.0 / kPi;
+  return std::atan2(y - static_cast<double>(from.y), x - static_cast<double>(from.x)) * 180.0 / kPi;
 }
 
 Dial::Dial(const NonlinearityPoint* points, std::uint32_t count, PixelPoint centre) {
@@ -72,7 +72,7 @@ std::optional<double> strip_fraction(double number, double minimum, double maxim
 }
 
 double strip_offset(double fraction, int strip_length, int window_length) {
-  return fraction * static_cast<double>(window_length - strip_length);
+  return fraction * (static_cast<double>(window_length) - static_cast<double>(strip_length));
 }
 
 std::optional<double> scaled_offset(double number, double scale) {

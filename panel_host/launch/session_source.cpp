@@ -96,6 +96,7 @@ double checked_rate(double rate, const std::string& as_written) {
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings) {
   check_readable_file(options.source);
   auto opened = std::make_unique<OpenedSession>();
+  opened->host.hide_sound_library(options.hide_sound_library);
   if (!names_panel_config(options.source)) {
     if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
     opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);

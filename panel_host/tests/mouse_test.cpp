@@ -59,6 +59,46 @@ INSTANTIATE_TEST_SUITE_P(
         {-1, 0, 1, -1, -1, {}, 0},
     }));
 
+// A child region acts only on a click its mouse flags take: one with flags 0
+// or another button's flag lets the click pass to the region around it.
+class MouseFlags : public testing::TestWithParam<PressCase> {};
+
+TEST_P(MouseFlags, OnlyRegionsThatTakeALeftClickAct) {
+  const PressCase& c = GetParam();
+  Host host;
+  panel_host::LoadedModule& module = host.load(RECORDS_PROBE_MODULE);
+  panel_host::GaugeInstance& instance = host.create(module, module.gauge("MouseFlags"));
+  const panel_host::MouseOutcome outcome = instance.press(c.x, c.y, c.ticks);
+  EXPECT_EQ(outcome.rect, c.rect);
+  EXPECT_EQ(outcome.cursor, c.cursor);
+  std::vector<std::uint32_t> sent;
+  for (std::size_t i = outcome.first_key_event; i < host.key_events().size(); ++i)
+    sent.push_back(host.key_events()[i].id);
+  EXPECT_EQ(sent, c.key_events);
+  EXPECT_EQ(outcome.callbacks, c.callbacks);
+  EXPECT_EQ(*static_cast<int*>(gauge_platform::find_data(module.library(), "RecordsProbeMouseCalls")),
+            c.callbacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, MouseFlags,
+                         testing::ValuesIn<PressCase>({
+                             {5, 5, 1, -1, -1, {}, 0},        // flags 0, with a key event
+                             {25, 5, 3, -1, -1, {}, 0},       // another button only
+                             {45, 5, 1, -1, -1, {}, 0},       // flags 0, with a callback
+                             {5, 45, 1, 4, 1, {0x2003}, 0},   // the nested region passes it on
+                             {30, 45, 1, 4, 1, {0x2003}, 0},  // the region that takes it
+                         }));
+
+TEST(MouseFlagsHover, PointerShowsTheCursorOfEveryRegionUnderIt) {
+  Host host;
+  panel_host::LoadedModule& module = host.load(RECORDS_PROBE_MODULE);
+  const gauge_kit::MouseRect* list = module.gauge("MouseFlags").mouse_rects;
+  EXPECT_EQ(panel_host::hit_test(list, 200, 200, 5, 5).cursor, 5);
+  EXPECT_EQ(panel_host::hit_test(list, 200, 200, 25, 5).cursor, 5);
+  EXPECT_EQ(panel_host::hit_test(list, 200, 200, 5, 45).cursor, 2);
+  EXPECT_EQ(panel_host::hit_test(list, 200, 200, 5, 45, panel_host::kLeftButtonEvent).cursor, 1);
+}
+
 TEST(MouseTooltips, InnermostParentGivesTheTooltip) {
   Host host;
   panel_host::LoadedModule& module = host.load(PROBE_MODULE);

@@ -1,0 +1,28 @@
+// The host's side of our platform layer: what the panel host needs of the
+// operating system beyond loading libraries. Never built into a module.
+#pragma once
+
+#include <string>
+
+namespace gauge_platform {
+
+// A new folder of the host's own under the system's temporary folder, holding
+// a copy of one file. A module loaded from there finds no library beside it.
+struct PrivateCopy {
+  std::string folder;
+  std::string file;  // the copy, inside `folder`
+};
+
+// Copies `file` into a new private folder; throws std::runtime_error naming
+// what failed.
+PrivateCopy copy_into_private_folder(const std::string& file);
+
+// Removes the folder and everything in it; errors are ignored (the system
+// cleans its temporary folder).
+void remove_private_folder(const PrivateCopy& copy);
+
+// From now on, libraries loaded by bare name are not looked for in the
+// current folder (Windows looks there by default; Linux never does).
+void leave_current_folder_out_of_library_search();
+
+}  // namespace gauge_platform
