@@ -410,4 +410,47 @@ TEST(PanelListing, OneLinePerWindowWithWhatWasFound) {
       "\n");
 }
 
+// The test panels in the styles simmers write.
+TEST(TestPanels, MultiWindowPanelWarnsOncePerSkippedSection) {
+  Warnings warnings;
+  const std::string path = PANELS_DIR "/multi_window.cfg";
+  const PanelConfig config = panel_host::read_panel_config(path, warnings);
+  EXPECT_EQ(warning_lines(warnings),
+            path + ":69: warning: section [Views] is not used by the host; skipped\n" + path +
+                ":72: warning: section [Default View] is not used by the host; skipped\n" + path +
+                ":78: warning: section [Color] is not used by the host; skipped\n");
+  EXPECT_EQ(
+      summary(config),
+      "Window00 'Main Panel' ident=MAIN_PANEL visible=1 file=PANEL_BG.BMP@12 size=800 position=7 "
+      "window_size_ratio=1.000 window_pos=0.0,0.6\n"
+      "  0@20 Corvel1!Altimetro 20,20,170,-\n  1@21 Corvel1!Turn 210,20,170,-\n"
+      "  3@23 CORVEL1!compassnop 400,15,180,-\n  10@24 Corvel1!Clock 600,20,170,-\n"
+      "  11@25 Corvel1!WiskeyBmp 30,205,50,-\n  12@26 corvel1!HOBB 210,240,120,-\n"
+      "  13@27 FuelFlow!Fuel Flow Indicator 400,215,170,70\n"
+      "Window01 'Radio Stack' ident=RADIO_STACK_PANEL visible=1 file=radio_stack_1024.bmp@30 size=350,330 "
+      "file_1024=radio_stack_1024.bmp position=2 zorder=3 nomenu=0\n"
+      "  0@37 ID_Pelmar_Combo!ID_Pelmar_Combo 0,0,350,-\n  1@38 Corvel1!RadioCompass 10,235,90,-\n"
+      "  2@39 Corvel1!ADF Display 110,240,230,80 [ADF1]\n"
+      "Window02 'GPS' ident=225 visible=0 file=GPS_BEZEL.BMP@42 size=200 type=GPS sizeable=1\n"
+      "  0@48 FakeGPS!GPS_500 10,10,180,130 [NAV, 2]\n"
+      "Window03 'Standby Instruments' ident=STANDBY visible=1 size=320,310 colour=3419176 "
+      "background_color=40,44,52 alpha=255\n"
+      "  0@56 ID_Ombra_Group!ID_Ombra_Group 10,10,300,-\n  1@57 ID_Norva_AltimMtr!ID_Norva_AltimMtr "
+      "75,118,170,-\n"
+      "VCockpit01 vc '' ident= visible=1 size=512,512 pixels=256,256 colour=0 pixel_size=256,256 "
+      "texture=$VC01_gauges background_color=0,0,0\n"
+      "  0@64 Corvel1!Clock 0,0,256,-\n  1@65 Corvel1!Gmeter 256,0,256,-\n"
+      "  2@66 Corvel1!Altimetro 0,256,256,-\n  3@67 Corvel1!Turn 256,256,256,-\n");
+}
+
+TEST(TestPanels, WindowsEditorPanelReadsCleanly) {
+  Warnings warnings;
+  const PanelConfig config = panel_host::read_panel_config(PANELS_DIR "/windows_editor.cfg", warnings);
+  EXPECT_EQ(warning_lines(warnings), "");
+  EXPECT_EQ(summary(config),
+            "window00 'Cockpit' ident= visible=1 size=460,170 colour=2235934 background_color=30 , 30 , 34\n"
+            "  0@11 Corvel1!Altimetro 10,10,150,- [FEET]\n  1@10 CORVEL1!CLOCK 160,10,150,-\n"
+            "  5@9 corvel1!gmeter 310,10,150,-\n");
+}
+
 }  // namespace
