@@ -1,8 +1,9 @@
 // panel.cfg: the demo panel reads and lays out its eleven gauges; a missing
-// module or gauge is named with its line. (The reading rules are tested in
+// module or gauge stays a placeholder. (The reading rules are tested in
 // panel_host/tests/panel_reading_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "core/host_error.h"
@@ -19,8 +20,8 @@ TEST(PanelConfig, DemoPanelHoldsElevenGaugesLaidOutInUnits) {
   ASSERT_EQ(config.windows.size(), 1u);
   EXPECT_EQ(config.windows[0].title, "Main Panel");
   EXPECT_EQ(config.windows[0].gauges.size(), 11u);
-  panel_host::Host host;
-  panel_host::PanelView view(host, config, GAUGES_DIR, 0.5);
+  render_tests::ViewedSession viewed(std::string(DEMO_DIR) + "/panel.cfg", 0.5);
+  const panel_host::PanelView& view = viewed.view;
   EXPECT_EQ(view.width(), 700);
   EXPECT_EQ(view.gauge_count(), 11u);
   // gauge04: the compass without a width keeps its root bitmap's size.
@@ -31,33 +32,24 @@ TEST(PanelConfig, DemoPanelHoldsElevenGaugesLaidOutInUnits) {
   EXPECT_EQ(view.view(0).height, 117);
 }
 
-TEST(PanelConfig, MissingModuleIsNamedWithItsLine) {
-  std::istringstream in("[Window00]\nsize_mm=100,100\ngauge00=NoSuchModule!Gauge, 0, 0\n");
-  const panel_host::PanelConfig config = parse_panel_config(in, "panel.cfg");
-  panel_host::Host host;
-  try {
-    panel_host::PanelView view(host, config, GAUGES_DIR, 1.0);
-    FAIL() << "accepted";
-  } catch (const HostError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("panel.cfg:3: module NoSuchModule not found", 0), 0u)
-        << error.what();
-  }
-}
-
-TEST(PanelConfig, UnknownGaugeIsNamedWithItsLine) {
-  std::istringstream in("[Window00]\nsize_mm=100,100\n\ngauge00=Corvel1!NoSuchGauge, 0, 0\n");
-  const panel_host::PanelConfig config = parse_panel_config(in, "panel.cfg");
-  panel_host::Host host;
-  EXPECT_THROW(
-      {
-        try {
-          panel_host::PanelView view(host, config, GAUGES_DIR, 1.0);
-        } catch (const HostError& error) {
-          EXPECT_EQ(std::string(error.what()).rfind("panel.cfg:4: ", 0), 0u) << error.what();
-          throw;
-        }
-      },
-      HostError);
+// A gauge that cannot be had is kept as a placeholder, named with its line.
+TEST(PanelConfig, MissingModuleAndGaugeBecomePlaceholders) {
+  const std::string path = std::string(OUTPUT_DIR) + "/placeholders.cfg";
+  std::ofstream(path) << "[Window00]\nsize_mm=300,300\ngauge00=NoSuchModule!Gauge, 0, 0\n\n"
+                         "gauge01=Corvel1!NoSuchGauge, 0, 0\ngauge02=Corvel1!Clock, 100, 100\n";
+  render_tests::ViewedSession viewed(path, 1.0);
+  const auto& slots = viewed.session.slots();
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[0].instance, nullptr);
+  EXPECT_EQ(slots[1].instance, nullptr);
+  ASSERT_NE(slots[2].instance, nullptr);
+  EXPECT_EQ(slots[2].instance->number(), 3);
+  ASSERT_EQ(viewed.session.warnings().size(), 2u);
+  EXPECT_EQ(viewed.session.warnings()[0].line, 3);
+  EXPECT_EQ(viewed.session.warnings()[0].message,
+            "NoSuchModule!Gauge is shown as a placeholder: module NoSuchModule not found");
+  EXPECT_EQ(viewed.session.warnings()[1].line, 5);
+  EXPECT_EQ(viewed.view.gauge_count(), 1u);
 }
 
 }  // namespace
