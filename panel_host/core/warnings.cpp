@@ -12,7 +12,9 @@ void Warnings::add(const std::string& file, int line, const std::string& message
   if (strict_)
     throw HostError(file + ":" + std::to_string(line) + ": " + message +
                     " (warnings are errors when strict)");
-  if (seen_.emplace(file, message).second) list_.push_back({file, line, message});
+  if (!seen_.emplace(file, message).second) return;
+  list_.push_back({file, line, message});
+  if (report_) report_(list_.back());
 }
 
 }  // namespace panel_host
