@@ -11,6 +11,9 @@
 #ifdef PANEL_HOST_RENDER
 #include "render/render_command.h"
 #endif
+#ifdef PANEL_HOST_FEEDS
+#include "feeds/import_command.h"
+#endif
 
 namespace {
 
@@ -107,6 +110,19 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 255));
 #endif
 
+#ifdef PANEL_HOST_FEEDS
+  // import: a FlightGear capture to a script.
+  panel_host::feeds::ImportOptions import_options;
+  CLI::App* import_command = app.add_subcommand(
+      "import", "Turn a FlightGear generic-protocol capture into a script of set and wait lines");
+  import_command->add_option("CAPTURE", import_options.capture, "ASCII records, or binary ones back to back")
+      ->required();
+  import_command->add_option("--protocol", import_options.protocol, "FlightGear protocol file of the capture")
+      ->required();
+  import_command->add_option("-o,--output", import_options.output, "Script file (default: standard output)");
+  import_command->add_option("--rate", import_options.rate, "Records per second, without a time chunk");
+#endif
+
   // An unknown command is named as such, not as a stray argument.
   if (argc > 1 && argv[1][0] != '-' && find_command(app, argv[1]) == nullptr) {
     std::cerr << "panel-host: unknown command '" << argv[1] << "' (see panel-host --help)\n";
@@ -147,6 +163,9 @@ int main(int argc, char** argv) {
           panel_host::checked_rate(panel_host::parse_value(render_rate_text, "--rate"), render_rate_text);
       return panel_host::render(render_options, std::cout, std::cerr);
     }
+#endif
+#ifdef PANEL_HOST_FEEDS
+    if (*import_command) return panel_host::feeds::import_capture(import_options, std::cout, std::cerr);
 #endif
   } catch (const panel_host::HostError& error) {
     std::cout.flush();

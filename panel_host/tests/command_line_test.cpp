@@ -11,33 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "panel_host_command.h"
+
 namespace {
 
-struct Outcome {
-  int status;
-  std::vector<std::string> out;
-  std::string err;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs panel-host with `arguments`, feeding `script` on standard input.
-Outcome panel_host(const std::string& arguments, const std::string& script = "") {
-  const std::string base = testing::TempDir() + "panel_host_cli_" + std::to_string(::getpid());
-  std::ofstream(base + ".in") << script;
-  const std::string command =
-      std::string(PANEL_HOST) + " " + arguments + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
-  const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read_file(base + ".err")};
-  std::istringstream lines(read_file(base + ".out"));
-  for (std::string line; std::getline(lines, line);) outcome.out.push_back(line);
-  return outcome;
-}
+using panel_host_tests::Outcome;
+using panel_host_tests::panel_host;
 
 struct BadModuleCase {
   std::string arguments;

@@ -93,3 +93,105 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+std::string clock_source() {
+  return std::string(GAUGES_DIR) + "/Corvel1.gau Clock";
+}
+
+// A golden made by render itself, then compared again.
+class GoldenCompare : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(render(clock_source() + " --set 3=10 --set 4=12 -o " + golden).status, 0);
+  }
+  const std::string golden = temporary("golden_clock.png");
+  const std::string output = temporary("compared.png");
+  const std::string diff = temporary("compared.diff.png");
+};
+
+TEST_F(GoldenCompare, SamePictureMatches) {
+  std::remove(diff.c_str());
+  const Outcome outcome =
+      render(clock_source() + " --set 3=10 --set 4=12 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  EXPECT_FALSE(std::ifstream(diff).good());
+}
+
+TEST_F(GoldenCompare, DifferencesWithinTheToleranceMatch) {
+  // Night darkens every channel by far more than 1, by less than 255.
+  EXPECT_EQ(render(clock_source() + " --set 3=10 --set 4=12 --night -o " + output + " --expect " + golden +
+                   " --tolerance 255")
+                .status,
+            0);
+  const Outcome strict = render(clock_source() + " --set 3=10 --set 4=12 --night -o " + output +
+                                " --expect " + golden + " --tolerance 1");
+  EXPECT_EQ(strict.status, 1);
+}
+
+TEST_F(GoldenCompare, DifferentPictureFailsAndShowsWhere) {
+  std::remove(diff.c_str());
+  const Outcome outcome =
+      render(clock_source() + " --set 3=4 --set 4=40 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("pixels differ, by up to"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find(diff), std::string::npos) << outcome.err;
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(diff.c_str());
+  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 306);
+  cairo_surface_destroy(picture);
+}
+
+TEST_F(GoldenCompare, GoldenOfAnotherSizeIsAMismatch) {
+  const Outcome outcome = render(clock_source() + " --scale 0.5 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("the golden picture is 306 x 302 pixels, the rendered one 153 x 151"),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST(RenderCommand, WritesPngToStandardOutput) {
+  const Outcome outcome = render(clock_source() + " -o -");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  ASSERT_GT(outcome.out.size(), 8u);
+  EXPECT_EQ(outcome.out.substr(1, 3), "PNG");
+}
+
+TEST(RenderCommand, RepeatedValuesDoNotSwallowTheGaugeName) {
+  const std::string png = temporary("swallow.png");
+  const Outcome outcome =
+      render(std::string(GAUGES_DIR) + "/Corvel1.gau --set 3=10 --fail 20 --set 4=12 Clock -o " + png);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+struct OutputCase {
+  const char* name;
+  std::string arguments;
+  std::string message;
+};
+
+class RenderOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(RenderOutput, IsRefusedOrWarned) {
+  const Outcome outcome = render(clock_source() + " " + GetParam().arguments);
+  EXPECT_EQ(outcome.err, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderOutput,
+    testing::ValuesIn<OutputCase>({
+        {"missing_folder", "-o /nonexistent/folder/x.png",
+         "panel-host: /nonexistent/folder/x.png: cannot be written: folder /nonexistent/folder does not "
+         "exist\n"},
+        {"not_png", "-o picture.jpg",
+         "panel-host: -o picture.jpg: the output must be a .png file (or - for standard output)\n"},
+        {"unknown_failure_key", "--fail 99 -o -",
+         "panel-host: warning: --fail 99: no element of this gauge lists that failure key\n"},
+        {"scale_as_written", "--scale 20.50 -o -",
+         "panel-host: --scale 20.50: expected a scale above 0 and up to 16\n"},
+    }),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
