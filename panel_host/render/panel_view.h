@@ -13,9 +13,9 @@
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
 #include "core/host.h"
+#include "core/warnings.h"
 #include "fonts.h"
 #include "gauge_painter.h"
-#include "core/warnings.h"
 #include "session/session.h"
 
 namespace panel_host {
