@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
       ->required()
       ->expected(1, 2);
   render_command->add_option("-o,--output", render_options.output,
-                             "PNG file to write, or - for standard output");
+                             "PNG file to write, or - for standard output (or --animate; not with --list)");
+  render_command->add_flag("--list", render_options.list,
+                           "Print a panel's windows and gauges as JSON lines instead of drawing");
   add_repeatable(render_command, "--set", render_options.sets,
                  "Host variable ID=VALUE before the script (repeatable)");
   render_command->add_option("--script", render_options.script, "Script carried out before drawing");
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
   add_repeatable(render_command, "--gauges", render_options.source.gauge_folders,
                  "Folder of modules a panel.cfg names (repeatable)");
   render_command->add_option("--window", render_options.source.window,
-                             "A panel's window: section, title or ident");
+                             "A panel's window: section, title or ident; all: every visible window in a row");
   render_command->add_option("--rate", render_rate_text,
                              "Frames per second of the session clock (default 18)");
   render_command->add_flag("--strict", render_options.source.strict,

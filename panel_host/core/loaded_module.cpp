@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_lookup.h"
 #include "host_error.h"
 #include "record_checks.h"
 
@@ -64,9 +65,16 @@ void LoadedModule::release() {
   if (copy_) gauge_platform::remove_private_folder(*copy_);
 }
 
-gauge_kit::GaugeHeader& LoadedModule::gauge(const std::string& name) const {
+gauge_kit::GaugeHeader* LoadedModule::find_gauge(const std::string& name) const {
   for (gauge_kit::GaugeHeader* header : gauges_)
-    if (name == header->name) return *header;
+    if (name == header->name) return header;
+  for (gauge_kit::GaugeHeader* header : gauges_)
+    if (same_without_case(name, header->name)) return header;
+  return nullptr;
+}
+
+gauge_kit::GaugeHeader& LoadedModule::gauge(const std::string& name) const {
+  if (gauge_kit::GaugeHeader* header = find_gauge(name)) return *header;
   std::string known;
   for (gauge_kit::GaugeHeader* header : gauges_) known += (known.empty() ? "" : ", ") + std::string(header->name);
   throw HostError(path_ + ": no gauge named \"" + name + "\" (the module has: " + known + ")");

@@ -39,7 +39,10 @@ class LoadedModule {
   const std::vector<gauge_kit::GaugeHeader*>& gauges() const { return gauges_; }
   const gauge_kit::ImportTable& import_table() const { return *import_table_; }
 
-  // The gauge named `name`; throws HostError when the module has none.
+  // The gauge named `name`, matched without regard to letter case (an exact
+  // match wins); null when the module has none.
+  gauge_kit::GaugeHeader* find_gauge(const std::string& name) const;
+  // As find_gauge; throws HostError naming the gauges there are.
   gauge_kit::GaugeHeader& gauge(const std::string& name) const;
 
  private:

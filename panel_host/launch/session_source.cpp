@@ -9,7 +9,10 @@
 #include <ostream>
 #include <set>
 
+#include "core/file_lookup.h"
 #include "core/host_error.h"
+#include "core/window_choice.h"
+#include "files/directory_listing.h"
 #include "module_warnings.h"
 
 namespace panel_host {
@@ -23,34 +26,6 @@ bool ends_with(const std::string& name, const char* suffix) {
   std::string tail = name.substr(name.size() - length);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == suffix;
-}
-
-std::optional<std::string> find_module_file(const std::string& module, const std::vector<fs::path>& folders) {
-  const std::string file = ends_with(module, ".gau") ? module : module + ".gau";
-  for (const fs::path& folder : folders) {
-    std::error_code error;
-    const fs::path candidate = folder / file;
-    if (fs::is_regular_file(candidate, error)) return candidate.string();
-  }
-  return std::nullopt;
-}
-
-const PanelWindow& choose_window(const PanelConfig& config, const std::string& name) {
-  if (name.empty()) {
-    const auto window = std::find_if(config.windows.begin(), config.windows.end(),
-                                     [](const PanelWindow& candidate) { return candidate.visible; });
-    if (window == config.windows.end()) throw HostError(config.path + ": no visible window");
-    return *window;
-  }
-  auto lower = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  };
-  for (const PanelWindow& window : config.windows)
-    if (lower(window.name) == lower(name) || window.title == name ||
-        (!window.ident.empty() && window.ident == name))
-      return window;
-  throw HostError(config.path + ": no window is called '" + name + "' (by section, title or ident)");
 }
 
 }  // namespace
@@ -93,32 +68,64 @@ double checked_rate(double rate, const std::string& as_written) {
   return rate;
 }
 
+Warnings printed_warnings(const SourceOptions& options, std::ostream& out) {
+  return Warnings(options.strict,
+                  [&out](const Warning& warning) { out << "panel-host: " << warning_text(warning) << '\n'; });
+}
+
+PanelConfig read_panel(const SourceOptions& options, Warnings& warnings) {
+  check_readable_file(options.source);
+  return read_panel_config(options.source, warnings);
+}
+
+std::vector<std::string> module_folders(const SourceOptions& options, const PanelConfig& config) {
+  std::vector<std::string> folders = {fs::path(config.path).parent_path().string()};
+  if (folders.front().empty()) folders.front() = ".";
+  for (const std::string& folder : options.gauge_folders) folders.push_back(folder);
+  if (const std::optional<std::string> own = own_gauges_folder()) folders.push_back(*own);
+  return folders;
+}
+
+namespace {
+
+void start_session(OpenedSession& opened, const SourceOptions& options, const PanelConfig& config,
+                   const PanelWindow& window, Warnings& warnings) {
+  opened.host.hide_sound_library(options.hide_sound_library);
+  opened.session = std::make_unique<Session>(
+      opened.host, config, window,
+      [folders = module_folders(options, config)](const std::string& module) {
+        return find_module_file(module, folders, list_directory);
+      },
+      options.rate);
+  for (const SessionWarning& warning : opened.session->warnings())
+    warnings.add(config.path, warning.line, warning.message);
+}
+
+}  // namespace
+
+std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const PanelConfig& config,
+                                           const PanelWindow& window, Warnings& warnings) {
+  auto opened = std::make_unique<OpenedSession>();
+  start_session(*opened, options, config, window, warnings);
+  return opened;
+}
+
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings) {
   check_readable_file(options.source);
   auto opened = std::make_unique<OpenedSession>();
-  opened->host.hide_sound_library(options.hide_sound_library);
   if (!names_panel_config(options.source)) {
     if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
+    opened->host.hide_sound_library(options.hide_sound_library);
     opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);
     report_module_warnings(*opened->host.loaded(options.source), options.strict, warnings);
     return opened;
   }
-  opened->config = read_panel_config(options.source);
-  const PanelConfig& config = *opened->config;
-  const PanelWindow& window = choose_window(config, options.window);
-  std::vector<fs::path> folders = {fs::path(config.path).parent_path()};
-  if (folders.front().empty()) folders.front() = ".";
-  for (const std::string& folder : options.gauge_folders) folders.emplace_back(folder);
-  if (const std::optional<std::string> own = own_gauges_folder()) folders.emplace_back(*own);
-  opened->session = std::make_unique<Session>(
-      opened->host, config, window,
-      [&](const std::string& module) { return find_module_file(module, folders); }, options.rate);
-  for (const SessionWarning& warning : opened->session->warnings()) {
-    const std::string message = config.path + ":" + std::to_string(warning.line) + ": " + warning.message;
-    if (options.strict) throw HostError(message);
-    warnings << "panel-host: " << config.path << ":" << warning.line << ": warning: " << warning.message
-             << '\n';
-  }
+  Warnings sink = printed_warnings(options, warnings);
+  opened->config = read_panel(options, sink);
+  const std::vector<const PanelWindow*> windows = choose_windows(*opened->config, options.window);
+  if (windows.size() != 1)
+    throw HostError("--window " + options.window + ": this command drives one window; name it with --window");
+  start_session(*opened, options, *opened->config, *windows.front(), sink);
   std::set<std::string> reported;
   for (const PanelSlot& slot : opened->session->slots())
     if (!slot.module_path.empty() && reported.insert(slot.module_path).second)

@@ -12,6 +12,7 @@
 
 #include "core/host.h"
 #include "core/panel_config.h"
+#include "core/warnings.h"
 #include "session/session.h"
 
 namespace panel_host {
@@ -20,7 +21,7 @@ struct SourceOptions {
   std::string source;  // a module (.gau) or a panel.cfg
   std::string gauge;   // with a module
   std::vector<std::string> gauge_folders;
-  std::string window;  // a panel's window: section, title or ident; empty: the first visible
+  std::string window;  // a panel's window: section, title or ident; empty: the first visible; "all"
   double rate = kDefaultFrameRate;
   bool strict = false;  // warnings are errors
   bool hide_sound_library = false;
@@ -29,16 +30,32 @@ struct SourceOptions {
 // A host with one session on it.
 struct OpenedSession {
   Host host;
-  std::optional<PanelConfig> config;
+  std::optional<PanelConfig> config;  // empty when the caller keeps it
   std::unique_ptr<Session> session;
 };
 
 // Whether `source` names a panel.cfg rather than a module.
 bool names_panel_config(const std::string& source);
 
-// Opens the session; warnings go to `warnings` as "panel-host: FILE:LINE:
+// Opens the session of a gauge, or of the one window of a panel.cfg that
+// options.window chooses; warnings go to `warnings` as "panel-host: FILE:LINE:
 // warning: ...". Throws HostError for bad input (and for warnings when strict).
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings);
+
+// A sink that prints each warning to `out` as above (strict: throws instead).
+Warnings printed_warnings(const SourceOptions& options, std::ostream& out);
+
+// Reads the panel.cfg options.source names; what it skips goes to `warnings`.
+PanelConfig read_panel(const SourceOptions& options, Warnings& warnings);
+
+// Where the modules of `config` are looked for, in order: beside it, each
+// --gauges folder, this build's or installation's gauges folder.
+std::vector<std::string> module_folders(const SourceOptions& options, const PanelConfig& config);
+
+// A session on `window` of `config` (which must outlive it); its placeholders
+// go to `warnings`.
+std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const PanelConfig& config,
+                                           const PanelWindow& window, Warnings& warnings);
 
 // The gauges folder beside this executable's build or installation, if any.
 std::optional<std::string> own_gauges_folder();

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "core/host_error.h"
+#include "placeholder.h"
+#include "window_layout.h"
 
 namespace panel_host {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool overlaps(const GaugeView& a, const GaugeView& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -29,36 +28,21 @@ void check_frame_size(int width, int height, const std::string& what) {
 
 }  // namespace
 
-PanelView::PanelView(Session& session, double scale)
-    : host_(session.host()), session_(session), scale_(scale) {
+PanelView::PanelView(Session& session, double scale, Warnings& warnings)
+    : host_(session.host()), session_(session), scale_(scale), pixels_per_unit_(scale) {
   if (session.is_panel()) {
-    const PanelConfig& config = *session.panel_config();
-    const PanelWindow& window = *session.panel_window();
-    const fs::path folder = fs::path(config.path).parent_path();
-    Surface background;
-    if (!window.file.empty()) {
-      const std::string where = config.path + ":" + std::to_string(window.file_line);
-      try {
-        background = load_bmp_file((folder / window.file).string());
-      } catch (const HostError& error) {
-        throw HostError(where + ": background " + error.what());
-      }
-    }
-    const double width_mm =
-        window.width_mm.value_or(background ? cairo_image_surface_get_width(background.get()) : 0);
-    const double height_mm =
-        window.height_mm.value_or(background ? cairo_image_surface_get_height(background.get()) : 0);
-    width_ = device_pixels(width_mm, scale);
-    height_ = device_pixels(height_mm, scale);
-    check_frame_size(width_, height_, config.path + ":" + std::to_string(window.line));
-    background_colour_ = window.background_colour.value_or(0x202020);
-    if (background) {
+    WindowLayout layout = lay_out_window(*session.panel_config(), *session.panel_window(), scale, warnings);
+    width_ = layout.width;
+    height_ = layout.height;
+    pixels_per_unit_ = layout.pixels_per_unit;
+    background_colour_ = layout.background_colour.value_or(0x202020);
+    if (layout.bitmap) {
+      const Surface& bitmap = layout.bitmap;
       background_ = make_image_surface(width_, height_);
       Context context(cairo_create(background_.get()));
-      cairo_scale(context.get(),
-                  static_cast<double>(width_) / cairo_image_surface_get_width(background.get()),
-                  static_cast<double>(height_) / cairo_image_surface_get_height(background.get()));
-      cairo_set_source_surface(context.get(), background.get(), 0, 0);
+      cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(bitmap.get()),
+                  static_cast<double>(height_) / cairo_image_surface_get_height(bitmap.get()));
+      cairo_set_source_surface(context.get(), bitmap.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
       cairo_paint(context.get());
       dark_background_ = darkened_copy(background_.get());
@@ -73,12 +57,28 @@ PanelView::PanelView(Session& session, double scale)
   make_frames();
 }
 
+namespace {
+
+Warnings& strict_warnings() {
+  static Warnings strict(true);
+  return strict;
+}
+
+}  // namespace
+
+PanelView::PanelView(Session& session, double scale) : PanelView(session, scale, strict_warnings()) {}
+
 PanelView::~PanelView() = default;
 
 void PanelView::lay_out() {
   gauges_.clear();
-  for (const PanelSlot& slot : session_.slots())
-    if (slot.instance != nullptr && slot.instance->alive()) add_gauge(*slot.instance, slot.box);
+  placeholders_.clear();
+  for (const PanelSlot& slot : session_.slots()) {
+    if (slot.instance != nullptr && slot.instance->alive())
+      add_gauge(*slot.instance, slot.box);
+    else if (slot.instance == nullptr && session_.is_panel())
+      add_placeholder(slot);
+  }
   layout_version_ = session_.layout_version();
   base_painted_ = false;
 }
@@ -92,9 +92,9 @@ void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
   const double units_wide = box.width.value_or(size.width);
   const double units_high =
       box.height.value_or(box.width ? units_wide * size.height / size.width : size.height);
-  gauge.view = {device_pixels(box.x, scale_), device_pixels(box.y, scale_),
-                std::max(1, device_pixels(units_wide, scale_)),
-                std::max(1, device_pixels(units_high, scale_))};
+  gauge.view = {device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_),
+                std::max(1, device_pixels(units_wide, pixels_per_unit_)),
+                std::max(1, device_pixels(units_high, pixels_per_unit_))};
   check_frame_size(gauge.view.width, gauge.view.height,
                    instance.module().path() + ": gauge \"" + instance.gauge().name + "\"");
   gauge.in_base = std::none_of(gauges_.begin(), gauges_.end(),
@@ -102,6 +102,19 @@ void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
   gauge.looks.assign(gauge.painter->still_prefix(), 0);
   gauge.now.assign(gauge.painter->still_prefix(), 0);
   gauges_.push_back(std::move(gauge));
+}
+
+// A placeholder has no bitmap to take a size from: without a width it is
+// kPlaceholderSide units wide, and square without a height.
+void PanelView::add_placeholder(const PanelSlot& slot) {
+  constexpr double kPlaceholderSide = 100;
+  const double units_wide = slot.box.width.value_or(kPlaceholderSide);
+  const double units_high = slot.box.height.value_or(units_wide);
+  placeholders_.push_back(
+      {{device_pixels(slot.box.x, pixels_per_unit_), device_pixels(slot.box.y, pixels_per_unit_),
+        std::max(1, device_pixels(units_wide, pixels_per_unit_)),
+        std::max(1, device_pixels(units_high, pixels_per_unit_))},
+       slot.module_name + "!" + slot.gauge_name});
 }
 
 void PanelView::make_frames() {
@@ -135,6 +148,8 @@ void PanelView::paint_base() {
   }
   cairo_paint(cr);
   cairo_restore(cr);
+  for (const Placeholder& placeholder : placeholders_)
+    paint_placeholder(cr, placeholder.view, placeholder.label, fonts_);
   for (Gauge& gauge : gauges_) {
     if (!gauge.in_base) continue;
     gauge.painter->paint(cr, gauge.view, host_.night, 0, gauge.painter->still_prefix());
@@ -164,10 +179,14 @@ cairo_surface_t* PanelView::paint() {
 }
 
 void PanelView::write_png(const std::string& path) const {
+  panel_host::write_png(frame_.get(), path);
+}
+
+void write_png(cairo_surface_t* surface, const std::string& path) {
   cairo_status_t status;
   if (path == "-") {
     status = cairo_surface_write_to_png_stream(
-        frame_.get(),
+        surface,
         [](void*, const unsigned char* data, unsigned int length) {
           return std::fwrite(data, 1, length, stdout) == length ? CAIRO_STATUS_SUCCESS
                                                                 : CAIRO_STATUS_WRITE_ERROR;
@@ -175,7 +194,7 @@ void PanelView::write_png(const std::string& path) const {
         nullptr);
     std::fflush(stdout);
   } else {
-    status = cairo_surface_write_to_png(frame_.get(), path.c_str());
+    status = cairo_surface_write_to_png(surface, path.c_str());
   }
   if (status != CAIRO_STATUS_SUCCESS)
     throw HostError(path + ": cannot be written: " + cairo_status_to_string(status));

@@ -13,6 +13,7 @@
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
 #include "core/host.h"
+#include "core/warnings.h"
 #include "fonts.h"
 #include "gauge_painter.h"
 #include "session/session.h"
@@ -22,11 +23,17 @@ namespace panel_host {
 // Frames larger than this on a side are refused.
 inline constexpr int kLargestFrameSide = 16384;
 
+// Writes `surface` as a PNG file ("-": standard output); throws HostError naming the file.
+void write_png(cairo_surface_t* surface, const std::string& path);
+
 class PanelView {
  public:
-  // A panel session's window, with its background (relative to the
-  // panel.cfg's folder); a gauge session's gauge on its own, at its root
-  // bitmap's size, on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
+  // A panel session's window, laid out as lay_out_window does (a missing
+  // background goes to `warnings`), with a placeholder where a slot has no
+  // instance; a gauge session's gauge on its own, at its root bitmap's size,
+  // on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
+  PanelView(Session& session, double scale, Warnings& warnings);
+  // As above; a missing background is an error.
   PanelView(Session& session, double scale);
   ~PanelView();
   PanelView(const PanelView&) = delete;
@@ -36,6 +43,9 @@ class PanelView {
   Host& host() const { return session_.host(); }
   // The gauges drawn: the session's panel slots that hold an instance.
   std::size_t gauge_count() const { return gauges_.size(); }
+  // Where the slots without an instance are drawn as placeholders.
+  std::size_t placeholder_count() const { return placeholders_.size(); }
+  const GaugeView& placeholder(std::size_t index) const { return placeholders_.at(index).view; }
   GaugeInstance& instance(std::size_t index) const { return gauges_.at(index).painter->instance(); }
   const GaugeView& view(std::size_t index) const { return gauges_.at(index).view; }
   int width() const { return width_; }
@@ -57,6 +67,7 @@ class PanelView {
   };
   void lay_out();  // the gauges of the session's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
+  void add_placeholder(const PanelSlot& slot);
   void make_frames();
   bool base_is_stale();
   void paint_base();
@@ -64,10 +75,16 @@ class PanelView {
   Host& host_;
   Session& session_;
   double scale_;
+  double pixels_per_unit_;  // device pixels per panel unit
   std::uint64_t layout_version_ = 0;
   BitmapSurfaces bitmaps_;
   FontLibrary fonts_;
   std::vector<Gauge> gauges_;
+  struct Placeholder {
+    GaugeView view;
+    std::string label;  // Module!Gauge
+  };
+  std::vector<Placeholder> placeholders_;
   int width_ = 0, height_ = 0;
   Surface background_;  // stretched to the frame, or none
   Surface dark_background_;

@@ -1,16 +1,19 @@
 #include "render_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
+#include <unistd.h>
 
 #include "core/host_error.h"
+#include "core/window_choice.h"
 #include "fonts.h"
 #include "golden_compare.h"
+#include "panel_lookup.h"
 #include "panel_view.h"
 #include "script_animation.h"
+#include "report/panel_listing.h"
 #include "session/script_interpreter.h"
+#include "window_row.h"
 
 namespace panel_host {
 namespace {
@@ -36,11 +39,41 @@ std::int32_t failure_key(const std::string& key) {
   }
 }
 
+// A window's title, or its section name when it has none.
+std::string window_title(const PanelWindow& window) {
+  return window.title.empty() ? window.name : window.title;
+}
+
+Surface copy_surface(cairo_surface_t* source) {
+  Surface copy =
+      make_image_surface(cairo_image_surface_get_width(source), cairo_image_surface_get_height(source));
+  Context context(cairo_create(copy.get()));
+  cairo_set_source_surface(context.get(), source, 0, 0);
+  cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(context.get());
+  return copy;
+}
+
 bool ends_with(const std::string& path, const std::string& suffix) {
   if (path.size() < suffix.size()) return false;
   std::string tail = path.substr(path.size() - suffix.size());
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == suffix;
+}
+
+struct DrawnWindow {
+  std::unique_ptr<OpenedSession> opened;
+  std::unique_ptr<PanelView> view;
+};
+
+int list_panel(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
+  if (!names_panel_config(options.source.source))
+    throw HostError(options.source.source + ": --list lists the windows of a panel.cfg");
+  Warnings warnings = printed_warnings(options.source, messages);
+  const PanelConfig config = read_panel(options.source, warnings);
+  Host host;
+  write_panel_listing(config, panel_lookup(config, module_folders(options.source, config), host), out);
+  return 0;
 }
 
 int render_once(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
@@ -50,6 +83,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   if (panel && !options.source.gauge.empty())
     throw HostError(options.source.source + ": a panel.cfg is rendered whole; drop the gauge name '" +
                     options.source.gauge + "'");
+  if (options.list) return list_panel(options, out, messages);
   if (options.output.empty() && options.animation.empty())
     throw HostError("render: give -o FILE.png, --animate FILE.webp or both");
   if (!options.animation.empty()) {
@@ -57,8 +91,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
       throw HostError("--animate " + options.animation + ": the animation must be a .webp file");
     check_writable_path(options.animation);
     if (options.script.empty()) throw HostError("--animate needs a --script whose wait lines move the clock");
-    if (!(options.fps >= 1 && options.fps <= 60))
-      throw HostError("--fps: expected 1 ... 60 frames per second");
+    if (!(options.fps >= 1 && options.fps <= 60)) throw HostError("--fps: expected 1 ... 60 frames per second");
     if (!(options.from >= 0) || (options.to && !(*options.to > options.from)))
       throw HostError("--from and --to: expected 0 <= from < to");
   }
@@ -76,50 +109,95 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   }
   if (!options.golden.empty()) check_readable_file(options.golden);
 
-  const std::unique_ptr<OpenedSession> opened = open_session(options.source, messages);
-  Session& session = *opened->session;
-  session.set_night(options.night);
-  const std::vector<std::int32_t> listed = session.failure_keys();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (std::find(listed.begin(), listed.end(), keys[i]) == listed.end())
-      messages << "panel-host: warning: --fail " << options.fails[i] << ": no element of this "
-               << (panel ? "panel" : "gauge") << " lists that failure key\n";
-    session.fail(keys[i]);
+  Warnings warnings = printed_warnings(options.source, messages);
+  std::optional<PanelConfig> config;
+  std::vector<const PanelWindow*> windows = {nullptr};  // a gauge session: no window
+  if (panel) {
+    check_readable_file(options.source.source);
+    config = read_panel(options.source, warnings);
+    windows = choose_windows(*config, options.source.window);
+    if (windows.size() > 1 && script.is_open())
+      throw HostError("--script drives the session of one window; choose it with --window");
+    if (windows.size() > 1 && !options.animation.empty())
+      throw HostError("--animate draws one window; choose it with --window");
   }
-  PanelView view(session, options.scale);
-  for (const std::string& assignment : options.sets) apply_set(session, assignment);
+
+  // Each window is a session of its own; the host has one at a time, so with
+  // --window all each is drawn and closed before the next opens.
+  std::vector<std::int32_t> listed;
+  auto open_drawn = [&](const PanelWindow* window) {
+    DrawnWindow drawn;
+    drawn.opened = window != nullptr ? open_window(options.source, *config, *window, warnings)
+                                     : open_session(options.source, messages);
+    Session& session = *drawn.opened->session;
+    session.set_night(options.night);
+    for (const std::int32_t key : session.failure_keys()) listed.push_back(key);
+    for (const std::int32_t key : keys) session.fail(key);
+    drawn.view = std::make_unique<PanelView>(session, options.scale, warnings);
+    for (const std::string& assignment : options.sets) apply_set(session, assignment);
+    return drawn;
+  };
+  auto warn_unlisted_keys = [&] {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (std::find(listed.begin(), listed.end(), keys[i]) == listed.end())
+        messages << "panel-host: warning: --fail " << options.fails[i] << ": no element of this "
+                 << (panel ? "panel" : "gauge") << " lists that failure key\n";
+  };
+
+  DrawnWindow single;
+  Surface row;
+  cairo_surface_t* picture = nullptr;
   SilentReporter reporter;
-  ScriptInterpreter interpreter(session, reporter);
-  std::unique_ptr<ScriptAnimation> animation;
-  if (!options.animation.empty())
-    animation =
-        std::make_unique<ScriptAnimation>(view, AnimationOptions{.path = options.animation,
-                                                                 .fps = options.fps,
-                                                                 .from = options.from,
-                                                                 .to = options.to,
-                                                                 .quality = options.quality,
-                                                                 .progress = ::isatty(2) != 0,
-                                                                 .script_seconds = script_duration(script)});
-  if (script.is_open()) interpreter.run(script, options.script);
-  if (animation) {
-    const int frames = animation->finish();
-    out << options.animation << '\n';
-    messages << "panel-host: " << options.animation << ": " << frames << " frames\n";
+  std::unique_ptr<ScriptInterpreter> interpreter;
+  if (windows.size() == 1) {
+    single = open_drawn(windows.front());
+    warn_unlisted_keys();
+    interpreter = std::make_unique<ScriptInterpreter>(*single.opened->session, reporter);
+    std::unique_ptr<ScriptAnimation> animation;
+    if (!options.animation.empty())
+      animation = std::make_unique<ScriptAnimation>(*single.view,
+                                                    AnimationOptions{.path = options.animation,
+                                                                     .fps = options.fps,
+                                                                     .from = options.from,
+                                                                     .to = options.to,
+                                                                     .quality = options.quality,
+                                                                     .progress = ::isatty(2) != 0,
+                                                                     .script_seconds = script_duration(script)});
+    if (script.is_open()) interpreter->run(script, options.script);
+    if (animation) {
+      const int frames = animation->finish();
+      out << options.animation << '\n';
+      messages << "panel-host: " << options.animation << ": " << frames << " frames\n";
+    }
+    single.opened->session->run_frame();
+    picture = single.view->paint();
+  } else {
+    std::vector<Surface> frames;
+    for (const PanelWindow* window : windows) {
+      DrawnWindow drawn = open_drawn(window);
+      drawn.opened->session->run_frame();
+      frames.push_back(copy_surface(drawn.view->paint()));
+    }
+    warn_unlisted_keys();
+    std::vector<TitledFrame> titled;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      titled.push_back({window_title(*windows[i]), frames[i].get()});
+    FontLibrary fonts;
+    row = compose_window_row(titled, fonts, options.scale);
+    picture = row.get();
   }
   if (!options.output.empty()) {
-    session.run_frame();
-    view.paint();
-    view.write_png(options.output);
+    write_png(picture, options.output);
     if (options.output != "-") out << options.output << '\n';
   }
 
   int status = 0;
-  if (interpreter.had_expects()) {
-    messages << "panel-host: " << options.script << ": " << interpreter.expect_summary() << '\n';
-    if (interpreter.expects_failed() > 0) status = 1;
+  if (interpreter && interpreter->had_expects()) {
+    messages << "panel-host: " << options.script << ": " << interpreter->expect_summary() << '\n';
+    if (interpreter->expects_failed() > 0) status = 1;
   }
   if (!options.golden.empty()) {
-    const GoldenComparison comparison = compare_with_golden(view.frame(), options.golden, options.tolerance);
+    const GoldenComparison comparison = compare_with_golden(picture, options.golden, options.tolerance);
     if (!comparison.matches) {
       status = 1;
       messages << "panel-host: " << options.golden << ": " << comparison.summary << '\n';

@@ -1,6 +1,8 @@
-// `panel-host render`: draws one gauge (MODULE GAUGE) or a whole panel
-// (PANEL.cfg) to a PNG file, after --set values, --fail keys, --night and a
-// script, and one last frame; with --expect, compares it with a golden one.
+// `panel-host render`: draws one gauge (MODULE GAUGE) or a window of a panel
+// (PANEL.cfg; --window all: every visible window in a row) to a PNG file,
+// after --set values, --fail keys, --night and a script, and one last frame;
+// with --expect, compares it with a golden one. --list prints the panel's
+// windows and gauges as JSON lines instead.
 #pragma once
 
 #include <optional>
@@ -30,6 +32,7 @@ struct RenderOptions {
   double from = 0.0;
   std::optional<double> to;
   std::optional<float> quality;
+  bool list = false;  // print the panel's windows as JSON lines instead of drawing
 };
 
 // Renders; prints the output path (unless it is standard output). Returns

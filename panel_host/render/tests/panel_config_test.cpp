@@ -1,5 +1,6 @@
-// panel.cfg: the demo panel reads and lays out its eleven gauges; bad lines
-// are named with their line number and what is wrong.
+// panel.cfg: the demo panel reads and lays out its eleven gauges; a missing
+// module or gauge stays a placeholder. (The reading rules are tested in
+// panel_host/tests/panel_reading_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,53 +31,6 @@ TEST(PanelConfig, DemoPanelHoldsElevenGaugesLaidOutInUnits) {
   EXPECT_EQ(view.view(0).width, 115);
   EXPECT_EQ(view.view(0).height, 117);
 }
-
-struct BadPanel {
-  const char* name;
-  const char* text;
-  const char* message;
-};
-
-class BadPanelLine : public testing::TestWithParam<BadPanel> {};
-
-TEST_P(BadPanelLine, IsNamedWithItsLine) {
-  std::istringstream in(GetParam().text);
-  try {
-    parse_panel_config(in, "panel.cfg");
-    FAIL() << "accepted";
-  } catch (const HostError& error) {
-    EXPECT_EQ(std::string(error.what()), GetParam().message);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BadPanelLine,
-    testing::Values(
-        BadPanel{"key_before_section", "file=x.bmp\n", "panel.cfg:1: 'file' stands before any section"},
-        BadPanel{"unknown_section", "[Views]\n",
-                 "panel.cfg:1: unknown section [Views]: expected [Window Titles] or [WindowNN]"},
-        BadPanel{"no_equals", "[Window00]\nsize_mm=10,10\ngauge00 Corvel1!Clock\n",
-                 "panel.cfg:3: expected KEY=VALUE or a [section]"},
-        BadPanel{"gauge_without_bang", "[Window00]\nsize_mm=10,10\ngauge00=Corvel1 Clock, 1, 2\n",
-                 "panel.cfg:3: expected Module!Gauge, found 'Corvel1 Clock'"},
-        BadPanel{"gauge_bad_number",
-                 "[Window00]\nsize_mm=10,10\n// a comment\ngauge00=Corvel1!Clock, 1, two\n",
-                 "panel.cfg:4: y 'two' is not a number"},
-        BadPanel{"gauge_zero_width", "[Window00]\nsize_mm=10,10\ngauge00=Corvel1!Clock, 1, 2, 0\n",
-                 "panel.cfg:3: width 0 lies outside 0.001 ... 100000"},
-        BadPanel{"too_few_fields", "[Window00]\nsize_mm=10,10\ngauge00=Corvel1!Clock, 1\n",
-                 "panel.cfg:3: expected Module!Gauge, x, y[, w[, h]]"},
-        BadPanel{"twice", "[Window00]\nsize_mm=10,10\nsize_mm=20,20\n",
-                 "panel.cfg:3: 'size_mm' is given twice in [Window00] (first on line 2)"},
-        BadPanel{"unknown_key", "[Window00]\nsize_mm=10,10\nzoom=2\n",
-                 "panel.cfg:3: unknown key 'zoom' in [Window00]"},
-        BadPanel{"no_size", "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\n",
-                 "panel.cfg:3: [Window00] needs size_mm= or file="},
-        BadPanel{"title_without_window", "[Window Titles]\nWindow01=Radio\n[Window00]\nsize_mm=5,5\n",
-                 "panel.cfg:2: there is no [window01] section for this title"},
-        BadPanel{"bad_visible", "[Window00]\nsize_mm=5,5\nvisible=yes\n",
-                 "panel.cfg:3: expected visible=0 or visible=1"}),
-    [](const auto& test) { return std::string(test.param.name); });
 
 // A gauge that cannot be had is kept as a placeholder, named with its line.
 TEST(PanelConfig, MissingModuleAndGaugeBecomePlaceholders) {

@@ -1,0 +1,26 @@
+// How the host finds what a panel.cfg names, as the simulator does on
+// Windows: the background bitmap in the panel's folder and module files in
+// the module folders, without regard to letter case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/panel_config.h"
+#include "report/panel_listing.h"
+
+namespace panel_host {
+
+// The folder of the panel.cfg ("" for the current one).
+std::string panel_folder(const PanelConfig& config);
+
+// The window's background bitmap on disk; nothing when it has none or it is missing.
+std::optional<std::string> find_background(const PanelConfig& config, const PanelWindow& window);
+
+// Finding for --list: backgrounds beside the panel.cfg, modules in `module_folders`
+// in order, gauges by loading their modules into `host`.
+PanelLookup panel_lookup(const PanelConfig& config, std::vector<std::string> module_folders, Host& host);
+
+}  // namespace panel_host

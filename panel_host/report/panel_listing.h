@@ -1,0 +1,35 @@
+// `render PANEL.cfg --list`: one JSON object per window of a panel.cfg, with
+// every key read and each gauge line, and whether its module and gauge were
+// found. Finding is the caller's: it knows where modules are and loads them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "core/panel_config.h"
+#include "report/json_text.h"
+
+namespace panel_host {
+
+struct PanelLookup {
+  struct Bitmap {
+    int width;
+    int height;
+  };
+  // The background bitmap's size (`file` as written in the window); nothing
+  // when it cannot be found or read.
+  std::function<std::optional<Bitmap>(const std::string& file)> background;
+  // The file of a module; nothing when there is none.
+  std::function<std::optional<std::string>(const std::string& module)> module;
+  // Nothing when the module at `path` loads and has the gauge; else what is wrong.
+  std::function<std::optional<std::string>(const std::string& path, const std::string& gauge)> gauge_problem;
+};
+
+Json window_listing(const PanelWindow& window, const PanelLookup& lookup);
+
+// One line per window, in section order.
+void write_panel_listing(const PanelConfig& config, const PanelLookup& lookup, std::ostream& out);
+
+}  // namespace panel_host
