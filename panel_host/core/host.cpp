@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gauge_kit/host_platform.h"
+#include "platform/host_platform.h"
 #include "host_error.h"
 
 namespace panel_host {
@@ -92,6 +92,12 @@ void Host::hide_sound_library(bool hide) {
   if (hide) gauge_platform::leave_current_folder_out_of_library_search();
 }
 
+LoadedModule* Host::loaded(const std::string& path) {
+  for (auto& module : modules_)
+    if (module->path() == path) return module.get();
+  return nullptr;
+}
+
 void Host::unload(LoadedModule& module) {
   for (auto& instance : instances_)
     if (&instance->module() == &module && instance->alive()) instance->kill();
@@ -100,9 +106,14 @@ void Host::unload(LoadedModule& module) {
 }
 
 GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge) {
-  instances_.push_back(std::make_unique<GaugeInstance>(*this, module, gauge, next_number_));
-  ++next_number_;
-  GaugeInstance& instance = *instances_.back();
+  return create(module, gauge, take_number());
+}
+
+GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number) {
+  // Instances stay in number order, so that live_instances() is panel order.
+  const auto at = std::find_if(instances_.begin(), instances_.end(),
+                               [&](const auto& instance) { return instance->number() > number; });
+  GaugeInstance& instance = **instances_.insert(at, std::make_unique<GaugeInstance>(*this, module, gauge, number));
   instance.create();
   return instance;
 }

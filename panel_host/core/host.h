@@ -86,11 +86,17 @@ class Host {
   // it (nor is the current folder searched). One on the system's library
   // path would still be found.
   void hide_sound_library(bool hide);
+  // The module loaded from `path`, if it is.
+  LoadedModule* loaded(const std::string& path);
   // Kills the module's instances, calls its deinit and unloads it.
   void unload(LoadedModule& module);
 
   // Creates and installs an instance of `gauge`; numbers run from 1 per host.
   GaugeInstance& create(LoadedModule& module, gauge_kit::GaugeHeader& gauge);
+  // The same with a number taken before (take_number) or kept from an
+  // instance that was unloaded.
+  GaugeInstance& create(LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number);
+  int take_number() { return next_number_++; }
   GaugeInstance* instance(int number);
   std::vector<GaugeInstance*> live_instances();
   void restart_numbering() { next_number_ = 1; }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/host.h"
-#include "scenario/sound_ledger.h"
+#include "session/sound_ledger.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ using panel_host::Host;
 
 class ProbeGauge : public testing::Test {
  protected:
-  std::string log() const { return static_cast<const char*>(gauge_platform::find_data(module.library(), "ProbeLog")); }
+  std::string log() const {
+    return static_cast<const char*>(gauge_platform::find_data(module.library(), "ProbeLog"));
+  }
   void clear_log() { static_cast<char*>(gauge_platform::find_data(module.library(), "ProbeLog"))[0] = '\0'; }
 
   Host host;
@@ -170,7 +172,7 @@ TEST(SoundLibrary, ModulesReadNoEnvironmentVariable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGauge, Corvel1Header,
-                         testing::Values("WiskeyBmp", "Turn", "Altimetro", "Clock", "Gmeter", "RadioCompass", "CompassNop",
-                                         "Hobb"));
+                         testing::Values("WiskeyBmp", "Turn", "Altimetro", "Clock", "Gmeter", "RadioCompass",
+                                         "CompassNop", "Hobb"));
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Linux side of the host's platform layer.
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/host_platform.h"
+
+namespace gauge_platform {
+
+PrivateCopy copy_into_private_folder(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) throw std::runtime_error("no temporary folder (" + error.message() + ")");
+  std::string pattern = (temporary / "panel-host-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error(pattern + ": cannot be created (" + std::strerror(errno) + ")");
+  PrivateCopy copy{name.data(), (fs::path(name.data()) / fs::path(file).filename()).string()};
+  if (!fs::copy_file(file, copy.file, error)) {
+    remove_private_folder(copy);
+    throw std::runtime_error("cannot be copied to " + copy.folder + " (" + error.message() + ")");
+  }
+  return copy;
+}
+
+void remove_private_folder(const PrivateCopy& copy) {
+  std::error_code ignored;
+  std::filesystem::remove_all(copy.folder, ignored);
+}
+
+void leave_current_folder_out_of_library_search() {}
+
+}  // namespace gauge_platform

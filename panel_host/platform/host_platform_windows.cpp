@@ -1,0 +1,47 @@
+// Windows side of the host's platform layer.
+#include <windows.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/host_platform.h"
+
+namespace gauge_platform {
+
+PrivateCopy copy_into_private_folder(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) throw std::runtime_error("no temporary folder (" + error.message() + ")");
+  // A name of this process that no other folder has yet.
+  const unsigned long process = GetCurrentProcessId();
+  fs::path folder;
+  for (unsigned attempt = 0;; ++attempt) {
+    folder = temporary / ("panel-host-" + std::to_string(process) + "-" + std::to_string(attempt));
+    if (fs::create_directory(folder, error)) break;
+    if (error) throw std::runtime_error(folder.string() + ": cannot be created (" + error.message() + ")");
+  }
+  PrivateCopy copy{folder.string(), (folder / fs::path(file).filename()).string()};
+  if (!fs::copy_file(file, copy.file, error)) {
+    remove_private_folder(copy);
+    throw std::runtime_error("cannot be copied to " + copy.folder + " (" + error.message() + ")");
+  }
+  return copy;
+}
+
+void remove_private_folder(const PrivateCopy& copy) {
+  std::error_code ignored;
+  std::filesystem::remove_all(copy.folder, ignored);
+}
+
+void leave_current_folder_out_of_library_search() {
+  // Any DLL directory takes the current folder's place in the search; the
+  // system folder is searched anyway. (Wine keeps the current folder for an
+  // empty one.)
+  char system_folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(system_folder, MAX_PATH);
+  SetDllDirectoryA(length > 0 && length < MAX_PATH ? system_folder : "");
+}
+
+}  // namespace gauge_platform
