@@ -87,15 +87,15 @@ LoadedModule& Host::load(const std::string& path) {
   return *modules_.back();
 }
 
-void Host::hide_sound_library(bool hide) {
-  hide_sound_library_ = hide;
-  if (hide) gauge_platform::leave_current_folder_out_of_library_search();
-}
-
 LoadedModule* Host::loaded(const std::string& path) {
   for (auto& module : modules_)
     if (module->path() == path) return module.get();
   return nullptr;
+}
+
+void Host::hide_sound_library(bool hide) {
+  hide_sound_library_ = hide;
+  if (hide) gauge_platform::leave_current_folder_out_of_library_search();
 }
 
 void Host::unload(LoadedModule& module) {

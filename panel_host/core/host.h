@@ -81,13 +81,13 @@ class Host {
 
   // Loads a module (once per path) and fills its import record.
   LoadedModule& load(const std::string& path);
+  // The module loaded from `path`, if it is.
+  LoadedModule* loaded(const std::string& path);
   // Modules loaded from now on run without the GaugeSound library: each is
   // loaded from a copy in a folder of the host's own, where none lies beside
   // it (nor is the current folder searched). One on the system's library
   // path would still be found.
   void hide_sound_library(bool hide);
-  // The module loaded from `path`, if it is.
-  LoadedModule* loaded(const std::string& path);
   // Kills the module's instances, calls its deinit and unloads it.
   void unload(LoadedModule& module);
 

@@ -23,7 +23,7 @@ struct SourceOptions {
   std::string window;  // a panel's window: section, title or ident; empty: the first visible
   double rate = kDefaultFrameRate;
   bool strict = false;  // warnings are errors
-  bool hide_sound_library = false;  // see Host::hide_sound_library
+  bool hide_sound_library = false;
 };
 
 // A host with one session on it.
