@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gauge_kit/host_platform.h"
+#include "platform/host_platform.h"
 #include "host_error.h"
 
 namespace panel_host {

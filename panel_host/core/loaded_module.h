@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gauge_kit/host_interface.h"
-#include "gauge_kit/host_platform.h"
+#include "platform/host_platform.h"
 #include "gauge_kit/platform.h"
 
 namespace panel_host {

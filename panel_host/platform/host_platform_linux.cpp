@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge_kit/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace gauge_platform {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gauge_kit/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace gauge_platform {
 
