@@ -212,6 +212,16 @@ TEST(Import, RateGivesEachRecordItsSlotAndBadRecordsAreNamed) {
                 "panel-host: " + capture + ": 7 records read, 3 skipped; the script lasts 0.300 s\n");
 }
 
+TEST(Import, CrLfLineEndsReadAlike) {
+  const std::string protocol = write_file("small.xml", kSmallProtocol);
+  const Imported plain =
+      run_import({protocol, write_file("lf.txt", "3000.0,1.000\n3010.0,1.250\n"), "", 20.0});
+  const Imported crlf =
+      run_import({protocol, write_file("crlf.txt", "3000.0,1.000\r\n3010.0,1.250\r\n"), "", 20.0});
+  EXPECT_EQ(crlf.script.substr(crlf.script.find('\n')), plain.script.substr(plain.script.find('\n')));
+  EXPECT_NE(crlf.messages.find("2 records read, 0 skipped"), std::string::npos) << crlf.messages;
+}
+
 TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
   const std::string protocol = write_file("small.xml", kSmallProtocol);
   const std::string capture = write_file("good.txt", "3000.0,1.000\n");
