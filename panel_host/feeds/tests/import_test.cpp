@@ -222,6 +222,33 @@ TEST(Import, CrLfLineEndsReadAlike) {
   EXPECT_NE(crlf.messages.find("2 records read, 0 skipped"), std::string::npos) << crlf.messages;
 }
 
+// A binary capture, records back to back, imports to the same script as
+// the ASCII one; its short tail is named by record and byte offset.
+TEST(Import, BinaryCaptureImportsLikeItsAsciiTwin) {
+  std::string binary_xml = kSmallProtocol;
+  binary_xml.replace(binary_xml.find("<var_separator>"), 0, "<binary_mode>true</binary_mode>");
+  const std::string ascii_protocol = write_file("small.xml", kSmallProtocol);
+  const std::string binary_protocol = write_file("small-binary.xml", binary_xml);
+  const std::string records = "3000.0,1.000\n3000.0,1.500\n3012.5,1.500\n";
+  const GenericProtocol ascii = read_generic_protocol(ascii_protocol);
+  const GenericProtocol binary = read_generic_protocol(binary_protocol);
+  std::string packed;
+  std::istringstream lines(records);
+  for (std::string line; std::getline(lines, line);)
+    packed += testing::binary_record(binary, ascii, testing::ascii_fields(ascii, line));
+  packed += packed.substr(0, 5);
+
+  const Imported from_ascii = run_import({ascii_protocol, write_file("twin.txt", records), "", 10.0});
+  const std::string capture = write_file("twin.bin", packed);
+  const Imported from_binary = run_import({binary_protocol, capture, "", 10.0});
+  EXPECT_EQ(from_binary.script.substr(from_binary.script.find('\n')),
+            from_ascii.script.substr(from_ascii.script.find('\n')));
+  EXPECT_EQ(from_binary.messages,
+            "panel-host: " + capture +
+                ": record 4 at byte 24: skipped: 5 bytes where the protocol's records have 8\n" +
+                "panel-host: " + capture + ": 4 records read, 1 skipped; the script lasts 0.200 s\n");
+}
+
 TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
   const std::string protocol = write_file("small.xml", kSmallProtocol);
   const std::string capture = write_file("good.txt", "3000.0,1.000\n");
