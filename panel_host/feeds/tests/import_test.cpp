@@ -77,7 +77,7 @@ Imported run_import(const ImportOptions& options) {
 }
 
 std::string write_file(const std::string& name, const std::string& contents) {
-  const std::string path = std::string(OUTPUT_DIR) + "/" + name;
+  const std::string path = testing::test_directory() + "/" + name;
   std::ofstream(path, std::ios::binary) << contents;
   return path;
 }
@@ -252,7 +252,7 @@ TEST(Import, BinaryCaptureImportsLikeItsAsciiTwin) {
 TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
   const std::string protocol = write_file("small.xml", kSmallProtocol);
   const std::string capture = write_file("good.txt", "3000.0,1.000\n");
-  const std::string output = std::string(OUTPUT_DIR) + "/imported.script";
+  const std::string output = testing::test_directory() + "/imported.script";
   std::filesystem::remove(output);
   std::ostringstream unused;
   std::ostringstream messages;
@@ -269,7 +269,7 @@ TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
 
 struct ImportError {
   const char* name;
-  ImportOptions options;
+  ImportOptions options;  // paths under "@"
   std::string message;
 };
 void PrintTo(const ImportError& error, std::ostream* out) {
@@ -282,18 +282,27 @@ TEST_P(ImportErrorTest, SaysWhatIsWrong) {
   write_file("small.xml", kSmallProtocol);
   write_file("good.txt", "3000.0,1.000\n");
   write_file("bad.txt", "garbage\n");
+  const std::string directory = testing::test_directory();
+  const auto in_directory = [&](std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, directory);
+    return text;
+  };
+  ImportOptions options = GetParam().options;
+  for (std::string* path : {&options.protocol, &options.capture, &options.output})
+    *path = in_directory(*path);
   std::ostringstream script;
   std::ostringstream messages;
   try {
-    import_capture(GetParam().options, script, messages);
+    import_capture(options, script, messages);
     FAIL() << "imported";
   } catch (const HostError& error) {
-    EXPECT_EQ(error.what(), GetParam().message);
+    EXPECT_EQ(error.what(), in_directory(GetParam().message));
   }
   EXPECT_EQ(script.str(), "");
 }
 
-const std::string kDir = OUTPUT_DIR;
+// "@" stands for the test's own folder.
+const std::string kDir = "@";
 const ImportError kImportErrors[] = {
     {"NoTimeNoRate",
      {kDir + "/small.xml", kDir + "/good.txt", "", std::nullopt},
