@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "core/host.h"
+#include "launch/module_warnings.h"
 #include "launch/session_source.h"
 #include "report/inspect_report.h"
 
@@ -11,6 +12,7 @@ int inspect_command(const std::string& module_path, const std::string& gauge, bo
   check_readable_file(module_path);
   Host host;
   LoadedModule& module = host.load(module_path);
+  report_module_warnings(module, false, std::cerr);
   const Json records = module_json(module, gauge);
   std::cout << (pretty ? records.dump(2) : json_line(records)) << '\n';
   return 0;

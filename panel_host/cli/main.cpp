@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 
 #include "commands.h"
 #include "core/host_error.h"
@@ -84,9 +85,8 @@ int main(int argc, char** argv) {
   render_command->add_option("SOURCE", render_sources, "MODULE GAUGE or PANEL.cfg")
       ->required()
       ->expected(1, 2);
-  render_command
-      ->add_option("-o,--output", render_options.output, "PNG file to write, or - for standard output")
-      ->required();
+  render_command->add_option("-o,--output", render_options.output,
+                             "PNG file to write, or - for standard output");
   add_repeatable(render_command, "--set", render_options.sets,
                  "Host variable ID=VALUE before the script (repeatable)");
   render_command->add_option("--script", render_options.script, "Script carried out before drawing");
@@ -107,6 +107,17 @@ int main(int argc, char** argv) {
       ->add_option("--tolerance", render_options.tolerance,
                    "Largest allowed difference of any channel with --expect (default 0)")
       ->check(CLI::Range(0, 255));
+  std::optional<double> animate_to;
+  std::optional<float> animate_quality;
+  render_command->add_option("--animate", render_options.animation,
+                             "Animated WebP of the script's run, one frame every 1/FPS s of its clock");
+  render_command->add_option("--fps", render_options.fps, "Frames per second of --animate (default 18)");
+  render_command->add_option("--from", render_options.from,
+                             "Seconds of the script's clock where --animate starts");
+  render_command->add_option("--to", animate_to, "Seconds of the script's clock where --animate ends");
+  render_command
+      ->add_option("--quality", animate_quality, "0 ... 100: lossy --animate frames (default lossless)")
+      ->check(CLI::Range(0, 100));
 #endif
 
 #ifdef PANEL_HOST_FEEDS
@@ -157,6 +168,8 @@ int main(int argc, char** argv) {
       render_options.source.source = render_sources.at(0);
       if (render_sources.size() > 1) render_options.source.gauge = render_sources[1];
       render_options.scale_text = scale_text;
+      render_options.to = animate_to;
+      render_options.quality = animate_quality;
       render_options.scale = panel_host::parse_value(scale_text, "--scale");
       render_options.source.rate =
           panel_host::checked_rate(panel_host::parse_value(render_rate_text, "--rate"), render_rate_text);

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <set>
 
 #include "core/host_error.h"
+#include "module_warnings.h"
 
 namespace panel_host {
 namespace {
@@ -97,6 +99,7 @@ std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::o
   if (!names_panel_config(options.source)) {
     if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
     opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);
+    report_module_warnings(*opened->host.loaded(options.source), options.strict, warnings);
     return opened;
   }
   opened->config = read_panel_config(options.source);
@@ -115,6 +118,11 @@ std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::o
     warnings << "panel-host: " << config.path << ":" << warning.line << ": warning: " << warning.message
              << '\n';
   }
+  std::set<std::string> reported;
+  for (const PanelSlot& slot : opened->session->slots())
+    if (!slot.module_path.empty() && reported.insert(slot.module_path).second)
+      if (const LoadedModule* module = opened->host.loaded(slot.module_path))
+        report_module_warnings(*module, options.strict, warnings);
   return opened;
 }
 

@@ -1,5 +1,7 @@
 #include "render_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -7,6 +9,7 @@
 #include "fonts.h"
 #include "golden_compare.h"
 #include "panel_view.h"
+#include "script_animation.h"
 #include "session/script_interpreter.h"
 
 namespace panel_host {
@@ -33,11 +36,11 @@ std::int32_t failure_key(const std::string& key) {
   }
 }
 
-bool ends_with_png(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
+bool ends_with(const std::string& path, const std::string& suffix) {
+  if (path.size() < suffix.size()) return false;
+  std::string tail = path.substr(path.size() - suffix.size());
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".png";
+  return tail == suffix;
 }
 
 int render_once(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
@@ -47,8 +50,20 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   if (panel && !options.source.gauge.empty())
     throw HostError(options.source.source + ": a panel.cfg is rendered whole; drop the gauge name '" +
                     options.source.gauge + "'");
-  if (options.output != "-") {
-    if (!ends_with_png(options.output))
+  if (options.output.empty() && options.animation.empty())
+    throw HostError("render: give -o FILE.png, --animate FILE.webp or both");
+  if (!options.animation.empty()) {
+    if (!ends_with(options.animation, ".webp"))
+      throw HostError("--animate " + options.animation + ": the animation must be a .webp file");
+    check_writable_path(options.animation);
+    if (options.script.empty()) throw HostError("--animate needs a --script whose wait lines move the clock");
+    if (!(options.fps >= 1 && options.fps <= 60))
+      throw HostError("--fps: expected 1 ... 60 frames per second");
+    if (!(options.from >= 0) || (options.to && !(*options.to > options.from)))
+      throw HostError("--from and --to: expected 0 <= from < to");
+  }
+  if (!options.output.empty() && options.output != "-") {
+    if (!ends_with(options.output, ".png"))
       throw HostError("-o " + options.output + ": the output must be a .png file (or - for standard output)");
     check_writable_path(options.output);
   }
@@ -75,11 +90,28 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   for (const std::string& assignment : options.sets) apply_set(session, assignment);
   SilentReporter reporter;
   ScriptInterpreter interpreter(session, reporter);
+  std::unique_ptr<ScriptAnimation> animation;
+  if (!options.animation.empty())
+    animation =
+        std::make_unique<ScriptAnimation>(view, AnimationOptions{.path = options.animation,
+                                                                 .fps = options.fps,
+                                                                 .from = options.from,
+                                                                 .to = options.to,
+                                                                 .quality = options.quality,
+                                                                 .progress = ::isatty(2) != 0,
+                                                                 .script_seconds = script_duration(script)});
   if (script.is_open()) interpreter.run(script, options.script);
-  session.run_frame();
-  view.paint();
-  view.write_png(options.output);
-  if (options.output != "-") out << options.output << '\n';
+  if (animation) {
+    const int frames = animation->finish();
+    out << options.animation << '\n';
+    messages << "panel-host: " << options.animation << ": " << frames << " frames\n";
+  }
+  if (!options.output.empty()) {
+    session.run_frame();
+    view.paint();
+    view.write_png(options.output);
+    if (options.output != "-") out << options.output << '\n';
+  }
 
   int status = 0;
   if (interpreter.had_expects()) {
@@ -91,7 +123,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     if (!comparison.matches) {
       status = 1;
       messages << "panel-host: " << options.golden << ": " << comparison.summary << '\n';
-      if (!comparison.difference.empty() && options.output != "-") {
+      if (!comparison.difference.empty() && !options.output.empty() && options.output != "-") {
         const std::string diff = options.output.substr(0, options.output.size() - 4) + ".diff.png";
         write_difference_png(comparison, diff);
         messages << "panel-host: the differences are shown in " << diff << '\n';

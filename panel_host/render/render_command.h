@@ -3,6 +3,7 @@
 // script, and one last frame; with --expect, compares it with a golden one.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ struct RenderOptions {
   std::string scale_text = "1";  // as written, for messages
   std::string golden;            // --expect
   int tolerance = 0;
+  // --animate: one frame every 1/fps seconds of the script's clock, from
+  // `from` to `to`, as an animated WebP (lossless without a quality).
+  std::string animation;
+  double fps = 18.0;
+  double from = 0.0;
+  std::optional<double> to;
+  std::optional<float> quality;
 };
 
 // Renders; prints the output path (unless it is standard output). Returns

@@ -104,6 +104,8 @@ class Session {
   // frame carries over.
   double rate() const { return rate_; }
   double clock() const { return clock_; }
+  // The clock reading of the last frame `wait` ran.
+  double frame_clock() const { return static_cast<double>(waited_frames_) / rate_; }
   std::uint64_t frames() const { return frames_; }
   void wait(double seconds);
   // One frame now, without moving the clock.

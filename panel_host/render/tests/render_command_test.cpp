@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -193,5 +194,47 @@ INSTANTIATE_TEST_SUITE_P(
          "panel-host: --scale 20.50: expected a scale above 0 and up to 16\n"},
     }),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --animate: one frame every 1/fps seconds of the script's clock, checked
+// with webpmux as a user would.
+TEST(RenderAnimation, WritesOneFramePerStepOfTheScriptClock) {
+  const std::string script = temporary("climb.script");
+  std::ofstream(script) << "set 74 1000\nwait 0.5\nset 74 2000\nwait 0.5\n";
+  const std::string webp = temporary("climb.webp");
+  const Outcome outcome = render(std::string(GAUGES_DIR) + "/Corvel1.gau Altimetro --scale 0.25 --script " +
+                                 script + " --animate " + webp + " --fps 10");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, webp + "\n");
+  EXPECT_NE(outcome.err.find("11 frames"), std::string::npos) << outcome.err;
+  const std::string info = temporary("climb.info");
+  ASSERT_EQ(std::system(("webpmux -info " + webp + " > " + info).c_str()), 0);
+  const std::string text = read_file(info);
+  EXPECT_NE(text.find("Canvas size: 76 x 77"), std::string::npos) << text;
+  EXPECT_NE(text.find("Features present: animation"), std::string::npos) << text;
+  // Identical frames merge into longer ones: the durations add up to 1.1 s.
+  int total = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    int number = 0, width = 0, height = 0, x = 0, y = 0, duration = 0;
+    char alpha[8];
+    if (std::sscanf(line.c_str(), " %d: %d %d %7s %d %d %d", &number, &width, &height, alpha, &x, &y,
+                    &duration) == 7)
+      total += duration;
+  }
+  EXPECT_EQ(total, 1100);
+}
+
+TEST(RenderAnimation, RefusesWhatCannotBeAnimated) {
+  const std::string source = std::string(GAUGES_DIR) + "/Corvel1.gau Altimetro";
+  EXPECT_EQ(render(source).err, "panel-host: render: give -o FILE.png, --animate FILE.webp or both\n");
+  EXPECT_EQ(render(source + " --animate x.webp").err,
+            "panel-host: --animate needs a --script whose wait lines move the clock\n");
+  EXPECT_EQ(render(source + " --animate x.gif").err,
+            "panel-host: --animate x.gif: the animation must be a .webp file\n");
+}
 
 }  // namespace
