@@ -21,7 +21,9 @@ std::vector<CaptureRecord> split_ascii(const GenericProtocol& protocol, std::str
   while (offset < capture.size()) {
     std::size_t end = separator.empty() ? capture.size() : capture.find(separator, offset);
     if (end == std::string_view::npos) end = capture.size();
-    const std::string_view bytes = capture.substr(offset, end - offset);
+    std::string_view bytes = capture.substr(offset, end - offset);
+    // A capture saved with CRLF line ends (a Windows recorder) reads alike.
+    if (separator == "\n" && bytes.ends_with('\r')) bytes.remove_suffix(1);
     records.push_back({bytes, records.size(), offset, line});
     line += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     offset = end + separator.size();

@@ -1,9 +1,13 @@
 #include "flightgear_packing.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -128,6 +132,15 @@ std::string file_bytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return std::move(bytes).str();
+}
+
+std::string test_directory() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::string directory = std::string(OUTPUT_DIR) + "/" + name;
+  std::filesystem::create_directories(directory);
+  return directory;
 }
 
 }  // namespace panel_host::feeds::testing

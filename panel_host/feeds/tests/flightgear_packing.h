@@ -25,4 +25,8 @@ std::string binary_record(const GenericProtocol& binary, const GenericProtocol& 
 // The whole file, read as bytes.
 std::string file_bytes(const std::string& path);
 
+// A folder of the running test's own (made if missing), so that tests run in
+// parallel never share a file.
+std::string test_directory();
+
 }  // namespace panel_host::feeds::testing

@@ -77,7 +77,7 @@ Imported run_import(const ImportOptions& options) {
 }
 
 std::string write_file(const std::string& name, const std::string& contents) {
-  const std::string path = std::string(OUTPUT_DIR) + "/" + name;
+  const std::string path = testing::test_directory() + "/" + name;
   std::ofstream(path, std::ios::binary) << contents;
   return path;
 }
@@ -212,10 +212,47 @@ TEST(Import, RateGivesEachRecordItsSlotAndBadRecordsAreNamed) {
                 "panel-host: " + capture + ": 7 records read, 3 skipped; the script lasts 0.300 s\n");
 }
 
+TEST(Import, CrLfLineEndsReadAlike) {
+  const std::string protocol = write_file("small.xml", kSmallProtocol);
+  const Imported plain =
+      run_import({protocol, write_file("lf.txt", "3000.0,1.000\n3010.0,1.250\n"), "", 20.0});
+  const Imported crlf =
+      run_import({protocol, write_file("crlf.txt", "3000.0,1.000\r\n3010.0,1.250\r\n"), "", 20.0});
+  EXPECT_EQ(crlf.script.substr(crlf.script.find('\n')), plain.script.substr(plain.script.find('\n')));
+  EXPECT_NE(crlf.messages.find("2 records read, 0 skipped"), std::string::npos) << crlf.messages;
+}
+
+// A binary capture, records back to back, imports to the same script as
+// the ASCII one; its short tail is named by record and byte offset.
+TEST(Import, BinaryCaptureImportsLikeItsAsciiTwin) {
+  std::string binary_xml = kSmallProtocol;
+  binary_xml.replace(binary_xml.find("<var_separator>"), 0, "<binary_mode>true</binary_mode>");
+  const std::string ascii_protocol = write_file("small.xml", kSmallProtocol);
+  const std::string binary_protocol = write_file("small-binary.xml", binary_xml);
+  const std::string records = "3000.0,1.000\n3000.0,1.500\n3012.5,1.500\n";
+  const GenericProtocol ascii = read_generic_protocol(ascii_protocol);
+  const GenericProtocol binary = read_generic_protocol(binary_protocol);
+  std::string packed;
+  std::istringstream lines(records);
+  for (std::string line; std::getline(lines, line);)
+    packed += testing::binary_record(binary, ascii, testing::ascii_fields(ascii, line));
+  packed += packed.substr(0, 5);
+
+  const Imported from_ascii = run_import({ascii_protocol, write_file("twin.txt", records), "", 10.0});
+  const std::string capture = write_file("twin.bin", packed);
+  const Imported from_binary = run_import({binary_protocol, capture, "", 10.0});
+  EXPECT_EQ(from_binary.script.substr(from_binary.script.find('\n')),
+            from_ascii.script.substr(from_ascii.script.find('\n')));
+  EXPECT_EQ(from_binary.messages,
+            "panel-host: " + capture +
+                ": record 4 at byte 24: skipped: 5 bytes where the protocol's records have 8\n" +
+                "panel-host: " + capture + ": 4 records read, 1 skipped; the script lasts 0.200 s\n");
+}
+
 TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
   const std::string protocol = write_file("small.xml", kSmallProtocol);
   const std::string capture = write_file("good.txt", "3000.0,1.000\n");
-  const std::string output = std::string(OUTPUT_DIR) + "/imported.script";
+  const std::string output = testing::test_directory() + "/imported.script";
   std::filesystem::remove(output);
   std::ostringstream unused;
   std::ostringstream messages;
@@ -232,7 +269,7 @@ TEST(Import, WritesTheScriptFileOnlyWhenTheImportWorks) {
 
 struct ImportError {
   const char* name;
-  ImportOptions options;
+  ImportOptions options;  // paths under "@"
   std::string message;
 };
 void PrintTo(const ImportError& error, std::ostream* out) {
@@ -245,18 +282,27 @@ TEST_P(ImportErrorTest, SaysWhatIsWrong) {
   write_file("small.xml", kSmallProtocol);
   write_file("good.txt", "3000.0,1.000\n");
   write_file("bad.txt", "garbage\n");
+  const std::string directory = testing::test_directory();
+  const auto in_directory = [&](std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, directory);
+    return text;
+  };
+  ImportOptions options = GetParam().options;
+  for (std::string* path : {&options.protocol, &options.capture, &options.output})
+    *path = in_directory(*path);
   std::ostringstream script;
   std::ostringstream messages;
   try {
-    import_capture(GetParam().options, script, messages);
+    import_capture(options, script, messages);
     FAIL() << "imported";
   } catch (const HostError& error) {
-    EXPECT_EQ(error.what(), GetParam().message);
+    EXPECT_EQ(error.what(), in_directory(GetParam().message));
   }
   EXPECT_EQ(script.str(), "");
 }
 
-const std::string kDir = OUTPUT_DIR;
+// "@" stands for the test's own folder.
+const std::string kDir = "@";
 const ImportError kImportErrors[] = {
     {"NoTimeNoRate",
      {kDir + "/small.xml", kDir + "/good.txt", "", std::nullopt},

@@ -89,16 +89,21 @@ std::vector<std::uint8_t> pixel(const Animation& animation, std::size_t frame, i
   return {at[0], at[1], at[2], at[3]};
 }
 
-const std::string kPath = OUTPUT_DIR "/animation.webp";
+// Each test its own file: ctest runs them in parallel.
+std::string animation_path() {
+  return std::string(OUTPUT_DIR "/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+         ".webp";
+}
 
 TEST(WebpAnimation, LosslessFramesKeepTheirPixelsAndDurations) {
-  WebpAnimation writer(kPath, 40, 30);
+  const std::string path = animation_path();
+  WebpAnimation writer(path, 40, 30);
   writer.add_frame(frame(40, 30, 1, 1, 1).get(), 0);
   writer.add_frame(frame(40, 30, 0, 0, 1).get(), 100);
   writer.add_frame(frame(40, 30, 0, 1, 0).get(), 250);
   writer.finish(400);
 
-  const Animation animation = read_animation(kPath);
+  const Animation animation = read_animation(path);
   EXPECT_EQ(animation.width, 40);
   EXPECT_EQ(animation.height, 30);
   EXPECT_EQ(animation.loop_count, 0);  // forever
@@ -117,43 +122,47 @@ TEST(WebpAnimation, LosslessFramesKeepTheirPixelsAndDurations) {
 // The encoder folds a frame equal to the one before into it: a still panel
 // costs one frame, shown for as long.
 TEST(WebpAnimation, UnchangedFramesExtendTheOneBefore) {
-  WebpAnimation writer(kPath, 16, 16);
+  const std::string path = animation_path();
+  WebpAnimation writer(path, 16, 16);
   writer.add_frame(frame(16, 16, 1, 0, 0).get(), 0);
   writer.add_frame(frame(16, 16, 1, 0, 0).get(), 50);
   writer.add_frame(frame(16, 16, 0, 0, 1).get(), 100);
   writer.finish(150);
-  const Animation animation = read_animation(kPath);
+  const Animation animation = read_animation(path);
   ASSERT_EQ(animation.frames.size(), 2u);
   EXPECT_EQ(animation.frames[0].duration, 100);
   EXPECT_EQ(animation.frames[1].duration, 50);
 }
 
 TEST(WebpAnimation, QualityMakesFramesLossy) {
-  WebpAnimation writer(kPath, 32, 32, 80.0f);
+  const std::string path = animation_path();
+  WebpAnimation writer(path, 32, 32, 80.0f);
   writer.add_frame(frame(32, 32, 0.2, 0.4, 0.6).get(), 0);
   writer.add_frame(frame(32, 32, 0.6, 0.4, 0.2).get(), 56);
   writer.finish(112);
-  const Animation animation = read_animation(kPath);
+  const Animation animation = read_animation(path);
   ASSERT_EQ(animation.frames.size(), 2u);
   EXPECT_EQ(animation.frames[0].format, 1);
   EXPECT_EQ(animation.frames[1].duration, 56);
 }
 
 TEST(WebpAnimation, RawPixelsWithStride) {
+  const std::string path = animation_path();
   // 2×1 pixels in rows of 12 bytes: opaque blue, then transparent.
   std::vector<std::uint32_t> words = {0xff0000ffu, 0x00000000u, 0xdeadbeefu};
   std::vector<std::uint8_t> bytes(words.size() * 4);
   std::memcpy(bytes.data(), words.data(), bytes.size());
-  WebpAnimation writer(kPath, 2, 1);
+  WebpAnimation writer(path, 2, 1);
   writer.add_frame(bytes.data(), 12, 0);
   writer.finish(10);
-  const Animation animation = read_animation(kPath);
+  const Animation animation = read_animation(path);
   ASSERT_EQ(animation.canvases.size(), 1u);
   EXPECT_EQ(pixel(animation, 0, 0, 0), (std::vector<std::uint8_t>{0, 0, 255, 255}));
   EXPECT_EQ(pixel(animation, 0, 1, 0)[3], 0);
 }
 
 TEST(WebpAnimation, RefusesWhatCannotBeWritten) {
+  const std::string path = animation_path();
   const std::string missing = OUTPUT_DIR "/no-such-folder/out.webp";
   WebpAnimation nowhere(missing, 8, 8);
   nowhere.add_frame(frame(8, 8, 1, 1, 1).get(), 0);
@@ -164,14 +173,14 @@ TEST(WebpAnimation, RefusesWhatCannotBeWritten) {
     EXPECT_EQ(std::string(error.what()), missing + ": cannot be written: No such file or directory");
   }
 
-  WebpAnimation writer(kPath, 8, 8);
+  WebpAnimation writer(path, 8, 8);
   EXPECT_THROW(writer.finish(100), HostError);  // no frame yet
   EXPECT_THROW(writer.add_frame(frame(9, 8, 1, 1, 1).get(), 0), HostError);
   writer.add_frame(frame(8, 8, 1, 1, 1).get(), 100);
   EXPECT_THROW(writer.add_frame(frame(8, 8, 1, 1, 1).get(), 100), HostError);
   EXPECT_THROW(writer.finish(50), HostError);
-  EXPECT_THROW(WebpAnimation(kPath, 8, 8, 101.0f), HostError);
-  EXPECT_THROW(WebpAnimation(kPath, 0, 8), HostError);
+  EXPECT_THROW(WebpAnimation(path, 8, 8, 101.0f), HostError);
+  EXPECT_THROW(WebpAnimation(path, 0, 8), HostError);
 }
 
 }  // namespace
