@@ -109,7 +109,14 @@ function selectGauge(instance) {
 }
 
 $('gauge-select').addEventListener('change', (event) => selectGauge(Number(event.target.value)));
-$('zoom').addEventListener('change', (event) => picture.setZoom(event.target.value));
+// The zoom chosen last time on this machine.
+const savedZoom = localStorage.getItem('panel-host.zoom');
+if (savedZoom && [...$('zoom').options].some((o) => o.value === savedZoom)) $('zoom').value = savedZoom;
+picture.setZoom($('zoom').value);
+$('zoom').addEventListener('change', (event) => {
+  localStorage.setItem('panel-host.zoom', event.target.value);
+  picture.setZoom(event.target.value);
+});
 $('overlay').addEventListener('change', (event) => overlay.setVisible(event.target.checked));
 $('log-clear').addEventListener('click', () => log.clear());
 

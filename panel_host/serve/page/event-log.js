@@ -18,7 +18,8 @@ export class EventLog {
   }
 
   callback(message) {
-    this.add(message.time, message.instance, 'callback', [span('key-id', `callback, rectangle ${message.rect}`)]);
+    const times = message.count > 1 ? ` ×${message.count}` : '';
+    this.add(message.time, message.instance, 'callback', [span('key-id', `rectangle ${message.rect}${times}`)]);
   }
 
   clear() {

@@ -6,7 +6,7 @@ export class Picture {
     this.canvas = canvas;
     this.stack = stack;
     this.frameBox = frameBox;
-    this.context = canvas.getContext('2d', { alpha: false });
+    this.context = canvas.getContext('2d');
     this.zoom = 1;
     this.fit = false;
     this.chain = Promise.resolve();
@@ -14,14 +14,15 @@ export class Picture {
     this.onResize = () => {};
     this.onError = () => {};
     window.addEventListener('resize', () => this.layout());
-    new ResizeObserver(() => this.fit && this.layout()).observe(frameBox);
+    // The frame box fits the picture; "fit" fills the room around it.
+    new ResizeObserver(() => this.fit && this.layout()).observe(frameBox.parentElement);
   }
 
   setSize(width, height) {
     if (this.canvas.width === width && this.canvas.height === height) return false;
     this.canvas.width = width;
     this.canvas.height = height;
-    this.context = this.canvas.getContext('2d', { alpha: false });
+    this.context = this.canvas.getContext('2d');
     this.context.imageSmoothingEnabled = false;
     this.layout();
     return true;
@@ -37,7 +38,7 @@ export class Picture {
   layout() {
     const ratio = window.devicePixelRatio || 1;
     if (this.fit && this.canvas.width > 0) {
-      const room = Math.max(this.frameBox.clientWidth - 2, 100);
+      const room = Math.max(this.frameBox.parentElement.clientWidth - 2, 100);
       this.zoom = Math.min((room * ratio) / this.canvas.width, 4);
     }
     const width = (this.canvas.width / ratio) * this.zoom;

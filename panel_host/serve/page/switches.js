@@ -14,13 +14,13 @@ export class Switches {
     );
   }
 
-  // From /api/session: "night", "failure_keys" and, where given, "failures" (active keys).
+  // From /api/session: "night", "failure_keys" and "failed" (the keys active now).
   setSession(session) {
     this.nightBox.checked = Boolean(session.night);
     const keys = session.failure_keys || [];
     if (keys.join(',') !== this.keys) this.build(keys);
-    if (Array.isArray(session.failures)) {
-      const active = new Set(session.failures);
+    if (Array.isArray(session.failed)) {
+      const active = new Set(session.failed);
       for (const [key, box] of this.boxes) box.checked = active.has(key);
     }
   }
