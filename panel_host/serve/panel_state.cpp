@@ -51,7 +51,7 @@ std::string module_display_name(const std::string& name) {
 }  // namespace
 
 PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ostream& warnings)
-    : events_(events), scale_(settings.scale) {
+    : events_(events), scale_(settings.scale), sources_(settings.frame_sources) {
   std::ifstream script;
   if (!settings.script.empty()) {
     check_readable_file(settings.script);

@@ -29,10 +29,15 @@ struct RequestError {
   std::string message;
 };
 
+// Sets host variables before each frame: a flight-data feed, a replay.
+using FrameSource = std::function<void(Session&)>;
+
 struct ServeSettings {
   SourceOptions source;
   double scale = 1.0;
   std::string script;  // carried out before serving; empty: none
+  // Run on the panel thread before every frame, in this order.
+  std::vector<FrameSource> frame_sources;
 };
 
 // What a script from the page did.
@@ -42,9 +47,6 @@ struct ScriptOutcome {
 };
 
 enum class MouseAction { Down, Up, Hover };
-
-// Sets host variables before each frame: a flight-data feed, a replay.
-using FrameSource = std::function<void(Session&)>;
 
 class PanelState {
  public:

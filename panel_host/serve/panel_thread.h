@@ -54,8 +54,12 @@ class PanelThread {
     }
   }
 
-  // Sources that set host variables before each frame.
+  // Sources that set host variables before each frame (also given in the
+  // settings, to run from the first frame).
   void add_frame_source(FrameSource source);
+  // A `feed` message to every event stream client: {"records_per_second",
+  // "age", "skipped", "last_skip"}. Any thread may send it.
+  void send_feed_status(const Json& status) { events_.broadcast("feed", status); }
 
  private:
   void post(std::function<void()> command);

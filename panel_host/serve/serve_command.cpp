@@ -57,6 +57,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Answers and stream messages go out at once, not held back for more.
+  server.set_tcp_nodelay(true);
   int port = options.port;
   if (port == 0) {
     port = server.bind_to_any_port(options.bind);
