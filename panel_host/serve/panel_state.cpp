@@ -319,6 +319,13 @@ Json PanelState::mouse_event(int instance, const std::string& line) {
   if (problem) throw RequestError{400, *problem};
   Json event = collected_.events.back();
   collected_.events.clear();
+  // `run` names the instance on a panel only; the page always wants it.
+  if (!event.contains("instance")) {
+    Json named = {{"event", event["event"]}, {"instance", instance}};
+    for (const auto& [key, value] : event.items())
+      if (key != "event") named[key] = value;
+    event = std::move(named);
+  }
   return event;
 }
 

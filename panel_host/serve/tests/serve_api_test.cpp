@@ -98,6 +98,8 @@ TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
   const Json single = json_of(client.Post(
       "/api/mouse", R"({"instance": 1, "x": 58, "y": 138, "action": "down"})", "application/json"));
   EXPECT_EQ(single["event"], "click");
+  EXPECT_EQ(single["instance"], 1);
+  EXPECT_EQ(single["at"], Json::parse("[58, 138]"));
   EXPECT_EQ(single["key_events"], Json::parse("[[4661, 0]]"));
   const int keys = stream.wait_for("keys", 0, 5s);
   ASSERT_GE(keys, 0);
@@ -129,6 +131,7 @@ TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
   const Json hover = json_of(client.Post(
       "/api/mouse", R"({"instance": 1, "x": 58, "y": 138, "action": "hover"})", "application/json"));
   EXPECT_EQ(hover["event"], "hover");
+  EXPECT_EQ(hover["instance"], 1) << "named even in a single-gauge session";
   EXPECT_EQ(hover["cursor"], 1);
 }
 
