@@ -70,6 +70,7 @@ function applySession(next) {
   variables.setVariables(session.variables || []);
   switches.setSession(session);
   overlay.setInstances(session.instances || []);
+  inspector.setInstances(session.instances || []);
   fillGaugeList(session.instances || []);
 }
 
@@ -85,7 +86,8 @@ async function fillWhole() {
 }
 
 function gaugeLabel(instance) {
-  return `#${instance.instance} ${instance.module}!${instance.gauge}`;
+  const missing = instance.problem ? ' (not running)' : '';
+  return `#${instance.instance} ${instance.module}!${instance.gauge}${missing}`;
 }
 
 function fillGaugeList(instances) {
@@ -147,17 +149,17 @@ function clearHover() {
   tooltip.hidden = true;
 }
 
-function placeTooltip(event) {
+function placeTooltip(clientX, clientY) {
   const frame = $('picture-frame').getBoundingClientRect();
-  const x = event.clientX - frame.left + $('picture-frame').scrollLeft + 14;
-  const y = event.clientY - frame.top + $('picture-frame').scrollTop + 18;
-  tooltip.style.left = `${x}px`;
-  tooltip.style.top = `${y}px`;
+  tooltip.style.left = `${clientX - frame.left + $('picture-frame').scrollLeft + 14}px`;
+  tooltip.style.top = `${clientY - frame.top + $('picture-frame').scrollTop + 18}px`;
 }
 
 function sendButton(hit, action) {
   const body = { instance: hit.instance.instance, x: hit.x, y: hit.y, action };
-  return mouseSequence.run(() => postJson('/api/mouse', body)).catch((error) => notify(`mouse ${action}: ${error.message}`, 'error'));
+  return mouseSequence
+    .run(() => postJson('/api/mouse', body))
+    .catch((error) => notify(`mouse ${action}: ${error.message}`, 'error'));
 }
 
 function release() {
@@ -166,42 +168,106 @@ function release() {
   pressed = null;
 }
 
-canvas.addEventListener('pointermove', (event) => {
+// The pointer (or the keyboard's crosshair) over a frame point.
+function hoverAt(point, clientX, clientY) {
   if (!session) return;
-  const hit = hitInstance(session.instances || [], picture.framePoint(event));
-  placeTooltip(event);
+  const hit = hitInstance(session.instances || [], point);
+  placeTooltip(clientX, clientY);
   if (!hit) {
-    pointer = null;
-    $('pointer-info').textContent = '';
-    clearHover();
+    leave();
     return;
   }
   $('pointer-info').textContent = `${gaugeLabel(hit.instance)} at ${hit.x}, ${hit.y}`;
   if (pointer && pointer.instance !== hit.instance) clearHover();
   pointer = hit;
   hoverSender.push(hit);
-});
+}
 
-canvas.addEventListener('pointerdown', (event) => {
-  if (!session || event.button !== 0) return;
-  const hit = hitInstance(session.instances || [], picture.framePoint(event));
-  if (!hit) return;
-  event.preventDefault();
-  canvas.setPointerCapture(event.pointerId);
+function pressAt(point) {
+  const hit = session && hitInstance(session.instances || [], point);
+  if (!hit) return false;
   selectGauge(hit.instance.instance);
   release();
   pressed = hit;
   sendButton(hit, 'down');
-});
+  return true;
+}
 
-canvas.addEventListener('pointerup', release);
-canvas.addEventListener('pointercancel', release);
-canvas.addEventListener('lostpointercapture', release);
-canvas.addEventListener('pointerleave', () => {
+function leave() {
   release();
   pointer = null;
   $('pointer-info').textContent = '';
   clearHover();
+}
+
+canvas.addEventListener('pointermove', (event) => hoverAt(picture.framePoint(event), event.clientX, event.clientY));
+canvas.addEventListener('pointerdown', (event) => {
+  if (event.button !== 0 || !pressAt(picture.framePoint(event))) return;
+  event.preventDefault();
+  canvas.focus({ preventScroll: true });
+  canvas.setPointerCapture(event.pointerId);
+});
+canvas.addEventListener('pointerup', release);
+canvas.addEventListener('pointercancel', release);
+canvas.addEventListener('lostpointercapture', release);
+canvas.addEventListener('pointerleave', leave);
+
+// The keyboard on the focused picture: arrows move a crosshair (Shift: farther),
+// Page Up/Down jump between gauges, Enter or Space press where it is.
+const crosshair = $('crosshair');
+let keyPoint = null; // frame pixels
+
+function gaugeCentre(instance) {
+  const [x, y, width, height] = instance.box;
+  return { x: x + width / 2, y: y + height / 2 };
+}
+
+function moveCrosshair(point) {
+  keyPoint = {
+    x: Math.min(Math.max(point.x, 0), canvas.width - 1),
+    y: Math.min(Math.max(point.y, 0), canvas.height - 1),
+  };
+  const scale = picture.cssScale();
+  crosshair.hidden = false;
+  crosshair.style.left = `${keyPoint.x * scale}px`;
+  crosshair.style.top = `${keyPoint.y * scale}px`;
+  const rect = canvas.getBoundingClientRect();
+  hoverAt(keyPoint, rect.left + keyPoint.x * scale, rect.top + keyPoint.y * scale);
+}
+
+canvas.addEventListener('keydown', (event) => {
+  if (!session || !(session.instances || []).length) return;
+  const instances = session.instances;
+  const current = instances.findIndex((i) => i.instance === inspector.instance);
+  const step = (event.shiftKey ? 16 : 2) / Math.max(picture.cssScale(), 0.25);
+  const point = keyPoint || gaugeCentre(instances[Math.max(current, 0)]);
+  const moves = {
+    ArrowLeft: [-step, 0],
+    ArrowRight: [step, 0],
+    ArrowUp: [0, -step],
+    ArrowDown: [0, step],
+  };
+  if (moves[event.key]) {
+    moveCrosshair({ x: point.x + moves[event.key][0], y: point.y + moves[event.key][1] });
+  } else if (event.key === 'PageDown' || event.key === 'PageUp') {
+    const next = (Math.max(current, 0) + (event.key === 'PageDown' ? 1 : instances.length - 1)) % instances.length;
+    selectGauge(instances[next].instance);
+    moveCrosshair(gaugeCentre(instances[next]));
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    if (!keyPoint) moveCrosshair(point);
+    if (!event.repeat) pressAt(keyPoint);
+  } else {
+    return;
+  }
+  event.preventDefault();
+});
+canvas.addEventListener('keyup', (event) => {
+  if (event.key === 'Enter' || event.key === ' ') release();
+});
+canvas.addEventListener('blur', () => {
+  crosshair.hidden = true;
+  keyPoint = null;
+  leave();
 });
 
 // ---- the event stream

@@ -62,9 +62,28 @@ export class Inspector {
     this.dirty = true;
   }
 
+  // The session's instances: a placeholder's "problem" says why it has no gauge.
+  setInstances(instances) {
+    this.problems = new Map(instances.map((i) => [i.instance, i.problem ?? null]));
+    this.rows = [];
+    this.container.replaceChildren();
+    this.dirty = true;
+  }
+
   // Called once per animation frame.
   render() {
     if (this.instance === null) return;
+    const problem = this.problems?.get(this.instance);
+    if (problem) {
+      if (this.container.dataset.problem !== problem) {
+        this.container.dataset.problem = problem;
+        const p = note(problem);
+        p.className = 'problem';
+        this.container.replaceChildren(p);
+      }
+      return;
+    }
+    delete this.container.dataset.problem;
     const elements = this.store.states.get(this.instance);
     if (!elements) {
       if (this.container.childElementCount === 0) this.container.append(note('No state yet.'));

@@ -75,3 +75,41 @@ test('a callback region logs the callback it ran', async ({ page }) => {
   await page.mouse.click(point.x, point.y);
   await expect(page.locator('#log li.log-callback')).toHaveCount(1);
 });
+
+test('the keyboard drives the picture and folds the panels', async ({ page }) => {
+  const picture = page.locator('#picture');
+  await picture.focus();
+  // Page Down walks the gauges in panel order; arrows move the crosshair.
+  const second = layout.instances[1];
+  await page.keyboard.press('PageDown');
+  await expect(page.locator('#gauge-select')).toHaveValue(String(second.instance));
+  await expect(page.locator('#crosshair')).toBeVisible();
+  await expect(page.locator('#pointer-info')).toContainText(`#${second.instance} `);
+  const before = await page.locator('#crosshair').boundingBox();
+  await page.keyboard.press('Shift+ArrowRight');
+  const after = await page.locator('#crosshair').boundingBox();
+  expect(after.x).toBeGreaterThan(before.x + 10);
+
+  // Enter presses where the crosshair is: the Clock's knob, reached by its instance.
+  const clock = findInstance(layout, 'Clock');
+  while ((await page.locator('#gauge-select').inputValue()) !== String(clock.instance)) await page.keyboard.press('PageDown');
+  // At 100% one step is 2 frame pixels, 16 with Shift.
+  const [bx, by, bw, bh] = clock.box;
+  const target = { x: bx + (18 * bw) / clock.size[0], y: by + (264 * bh) / clock.size[1] };
+  const steps = async (distance, key) => {
+    const sign = distance < 0 ? -1 : 1;
+    let left = Math.abs(distance);
+    for (; left >= 16; left -= 16) await page.keyboard.press(`Shift+${key[sign > 0 ? 1 : 0]}`);
+    for (; left >= 2; left -= 2) await page.keyboard.press(key[sign > 0 ? 1 : 0]);
+  };
+  await steps(target.x - (bx + bw / 2), ['ArrowLeft', 'ArrowRight']);
+  await steps(target.y - (by + bh / 2), ['ArrowUp', 'ArrowDown']);
+  await expect(page.locator('#pointer-info')).toContainText(/Clock at (1\d|2\d), 26\d/);
+  await page.keyboard.press('Enter');
+  await expect(logLines(page, '0x10079')).toHaveCount(1);
+
+  const summary = page.locator('#variables-panel > summary');
+  await summary.focus();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#variables-panel')).not.toHaveAttribute('open', '');
+});
