@@ -62,7 +62,9 @@ function setConnection(state, text) {
 
 function applySession(next) {
   session = next;
-  const name = String(session.source || '').split('/').pop();
+  const instances = session.instances || [];
+  let name = String(session.source || '').split('/').pop();
+  if (!/\.cfg$/i.test(name) && instances.length === 1) name += ` ${instances[0].gauge}`;
   $('source').textContent = name;
   document.title = `${name} · panel-host`;
   const [width, height] = session.size;
@@ -149,10 +151,11 @@ function clearHover() {
   tooltip.hidden = true;
 }
 
+// Fixed to the window, so the picture's scroll box does not clip it.
 function placeTooltip(clientX, clientY) {
-  const frame = $('picture-frame').getBoundingClientRect();
-  tooltip.style.left = `${clientX - frame.left + $('picture-frame').scrollLeft + 14}px`;
-  tooltip.style.top = `${clientY - frame.top + $('picture-frame').scrollTop + 18}px`;
+  const width = tooltip.offsetWidth || 120;
+  tooltip.style.left = `${Math.min(clientX + 14, window.innerWidth - width - 4)}px`;
+  tooltip.style.top = `${Math.min(clientY + 18, window.innerHeight - 28)}px`;
 }
 
 function sendButton(hit, action) {
