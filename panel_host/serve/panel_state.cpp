@@ -1,5 +1,6 @@
 #include "panel_state.h"
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -116,6 +117,7 @@ void PanelState::tick() {
   send_stray_keys();
   send_session_if_changed();
   if (events_.has_clients()) {
+    send_variables(false);
     send_frame();
   } else {
     regions_.forget();
@@ -163,12 +165,14 @@ std::shared_ptr<EventHub::Client> PanelState::subscribe() {
   // Bring the clients there are up to date first: the newcomer's whole frame
   // is then the picture every client has.
   if (events_.has_clients()) {
+    send_variables(false);
     send_frame();
   } else {
     regions_.forget();
     sent_states_.clear();
     regions_.take(paint());
   }
+  send_variables(!events_.has_clients());
   std::shared_ptr<EventHub::Client> client = events_.subscribe();
   if (client == nullptr) return nullptr;
   events_.send(*client, "session", session_json());
@@ -177,6 +181,19 @@ std::shared_ptr<EventHub::Client> PanelState::subscribe() {
   events_.send(*client, "frame",
                frame_message({{0, 0, regions_.width(), regions_.height()}}, whole.get(), true));
   return client;
+}
+
+void PanelState::send_variables(bool only_take) {
+  Json changed = Json::object();
+  for (const std::uint32_t id : session().variable_ids()) {
+    const double value = session().variable(id);
+    const auto sent = sent_variables_.find(id);
+    // Bitwise, so that NaN stays NaN and is not sent again.
+    if (sent != sent_variables_.end() && std::memcmp(&sent->second, &value, sizeof value) == 0) continue;
+    sent_variables_[id] = value;
+    changed[std::to_string(id)] = json_number(value);
+  }
+  if (!only_take && !changed.empty()) events_.broadcast("variables", {{"time", time()}, {"values", changed}});
 }
 
 Json PanelState::session_json() {

@@ -92,6 +92,7 @@ class PanelState {
   Json frame_message(const std::vector<FrameRegion>& regions, cairo_surface_t* frame, bool all_instances);
   std::vector<Json> instance_states();
   void send_frame();
+  void send_variables(bool only_take);
   void send_session_if_changed();
   void send_mouse_events(const std::vector<Json>& events);
   void send_stray_keys();
@@ -110,6 +111,7 @@ class PanelState {
   std::size_t keys_seen_ = 0;
   FrameRegions regions_;
   std::map<int, Json> sent_states_;  // instance number: elements
+  std::map<std::uint32_t, double> sent_variables_;
   Json sent_session_;
   std::vector<WatchedModule> watched_;
   std::chrono::steady_clock::time_point started_;

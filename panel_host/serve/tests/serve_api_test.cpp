@@ -278,9 +278,15 @@ TEST(ServePage, IndexAndItsFilesAreEmbedded) {
 TEST(ServeVariables, ASetValueIsListedWithTheCatalogueName) {
   ServedPanel served({DEMO_PANEL, "--gauges", GAUGES_DIR});
   httplib::Client client = served.client();
+  EventReader stream(served.port());
+  ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
   const auto set = client.Post("/api/variables", R"({"74": 2950, "76": 29.92})", "application/json");
   ASSERT_TRUE(set);
   EXPECT_EQ(set->status, 204);
+  const int told = stream.wait_for("variables", 0, 5s);
+  ASSERT_GE(told, 0);
+  EXPECT_EQ(stream.events()[static_cast<std::size_t>(told)].data["values"],
+            Json::parse(R"({"74": 2950.0, "76": 29.92})"));
   const Json session = json_of(client.Get("/api/session"));
   EXPECT_EQ(session["instances"].size(), 11u);
   bool altitude = false;
