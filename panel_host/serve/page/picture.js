@@ -84,7 +84,9 @@ export class Picture {
 }
 
 function decodeRegion(region) {
-  const bytes = Uint8Array.from(atob(region.png), (c) => c.charCodeAt(0));
+  const binary = atob(region.png);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
   const blob = new Blob([bytes], { type: 'image/png' });
   return createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
 }
