@@ -89,7 +89,9 @@ try {
 const load = os.loadavg().map((l) => l.toFixed(1)).join(' ');
 console.log(`panel-host serve (${process.env.PANEL_HOST}), demo panel, ${seconds} s each after ${warmUp} s warm-up`);
 console.log(`${os.cpus().length} cores, load average ${load}`);
-console.log('rate  panel      server CPU (one core)  CPU ms/frame sent  KiB/s sent  frames/s received  frames/s shown');
+// CPU per frame sent hardly depends on the load; times the rate it projects
+// the share of a core that serving every frame would take on an idle machine.
+console.log('rate  panel      server CPU (one core)  CPU ms/frame sent  projected at rate  KiB/s sent  frames/s received  frames/s shown');
 for (const r of results) {
   const perFrame = r.framesReceived > 0 ? ((r.cpu * 1000) / r.framesReceived).toFixed(1) : '-';
   console.log(
@@ -98,6 +100,7 @@ for (const r of results) {
       r.panel.padEnd(9),
       `${(r.cpu * 100).toFixed(1).padStart(19)} %`,
       perFrame.padStart(17),
+      (r.framesReceived > 0 ? `${((r.cpu / r.framesReceived) * r.rate * 100).toFixed(0)} %` : '-').padStart(17),
       (r.bytesPerSecond / 1024).toFixed(1).padStart(10),
       r.framesReceived.toFixed(1).padStart(17),
       r.framesShown.toFixed(1).padStart(14),
