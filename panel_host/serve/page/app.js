@@ -303,6 +303,7 @@ function listen() {
     if ((message.instances || []).some((i) => i.instance === inspector.instance)) inspector.dirty = true;
     lastFrame = message;
   });
+  on('variables', (message) => variables.showValues(message.values || {}));
   on('keys', (message) => log.keys(message));
   on('callback', (message) => log.callback(message));
   on('session', (message) => applySession(message));

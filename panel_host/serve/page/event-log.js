@@ -32,7 +32,7 @@ export class EventLog {
     item.className = `log-${kind}`;
     item.append(
       span('log-time', `${Number(time).toFixed(3)} s`),
-      span('log-instance', `#${instance}`),
+      span('log-instance', instance === null || instance === undefined ? '—' : `#${instance}`),
       span('log-kind', kind),
       ...parts,
     );

@@ -14,6 +14,11 @@ export class VariablesPanel {
     for (const variable of variables) this.rows.get(variable.id)?.show(variable.value);
   }
 
+  // A `variables` message: {"74": 2950, ...}, the values that changed.
+  showValues(values) {
+    for (const [id, value] of Object.entries(values)) this.rows.get(Number(id))?.show(value);
+  }
+
   build(variables) {
     this.ids = variables.map((v) => v.id).join(',');
     this.container.replaceChildren();

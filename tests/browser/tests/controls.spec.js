@@ -45,6 +45,17 @@ test('a slider moves a needle, on the server and in the picture', async ({ page 
   await expect(row.locator('input[type=range]')).toHaveValue('1200');
 });
 
+test('a slider follows a value a script sets', async ({ page }) => {
+  await openPanel(page, server.url);
+  await page.locator('#script-text').fill('set 74 4321');
+  await page.getByRole('button', { name: 'Run' }).click();
+  const row = page.locator(`.variable[data-id="${altitude}"]`);
+  await expect(row.locator('input[type=number]')).toHaveValue('4321');
+  // The slider moves in steps of a thousandth of its range.
+  const slider = row.locator('input[type=range]');
+  await expect.poll(async () => Number(await slider.inputValue())).toBeCloseTo(4321, -1);
+});
+
 test('a failure switch freezes its element until repaired', async ({ page }) => {
   await openPanel(page, server.url);
   const altimeter = findInstance(await session(page), 'Altimetro');
