@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +60,12 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   // Answers and stream messages go out at once, not held back for more.
   server.set_tcp_nodelay(true);
+  // SO_REUSEADDR alone: a port another server listens on is refused (the
+  // library's default also sets SO_REUSEPORT, which would share it).
+  server.set_socket_options([](socket_t socket) {
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   int port = options.port;
   if (port == 0) {
     port = server.bind_to_any_port(options.bind);

@@ -311,6 +311,66 @@ TEST(ServeVariables, ASetValueIsListedWithTheCatalogueName) {
   EXPECT_TRUE(calibrated) << "no needle lists its scale points";
 }
 
+struct BadCommand {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* error;  // a part of standard error
+};
+
+class ServeRefusesToStart : public testing::TestWithParam<BadCommand> {};
+
+TEST_P(ServeRefusesToStart, WithExitTwoNamingTheFault) {
+  std::vector<std::string> arguments = {"serve"};
+  for (const std::string& argument : GetParam().arguments) arguments.push_back(argument);
+  const serve_test::Finished finished = serve_test::run_panel_host(arguments);
+  EXPECT_EQ(finished.status, 2) << finished.errors;
+  EXPECT_NE(finished.errors.find(GetParam().error), std::string::npos) << finished.errors;
+  EXPECT_EQ(finished.output.find("serving"), std::string::npos) << "nothing may be served";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Command, ServeRefusesToStart,
+    testing::ValuesIn<BadCommand>({
+        {"missing_module",
+         {"/nonexistent/Gauge.gau", "G", "--port", "0"},
+         "/nonexistent/Gauge.gau: no such file"},
+        {"no_gauge_named", {PROBE_MODULE, "--port", "0"}, "name the gauge"},
+        {"unknown_gauge", {PROBE_MODULE, "NoSuchGauge", "--port", "0"}, "NoSuchGauge"},
+        {"rate_too_high", {PROBE_MODULE, "Probe", "--rate", "61"}, "--rate 61"},
+        {"rate_not_a_number", {PROBE_MODULE, "Probe", "--rate", "fast"}, "--rate"},
+        {"scale_zero", {PROBE_MODULE, "Probe", "--scale", "0"}, "--scale 0"},
+        {"port_out_of_range", {PROBE_MODULE, "Probe", "--port", "70000"}, "--port 70000"},
+        {"missing_script",
+         {PROBE_MODULE, "Probe", "--port", "0", "--script", "/nonexistent.script"},
+         "/nonexistent.script"},
+        // A documentation address no interface has: the warning, then the refusal.
+        {"address_not_here",
+         {PROBE_MODULE, "Probe", "--port", "0", "--bind", "192.0.2.1"},
+         "anyone who can reach that address"},
+    }),
+    [](const testing::TestParamInfo<BadCommand>& command_case) {
+      return std::string(command_case.param.name);
+    });
+
+TEST(ServeStart, APortInUseIsRefused) {
+  ServedPanel first({PROBE_MODULE, "Probe"});
+  const serve_test::Finished second = serve_test::run_panel_host(
+      {"serve", PROBE_MODULE, "Probe", "--bind", "127.0.0.1", "--port", std::to_string(first.port())});
+  EXPECT_EQ(second.status, 2) << second.output;
+  EXPECT_NE(second.errors.find("in use"), std::string::npos) << second.errors;
+}
+
+TEST(ServeStart, AScriptLineThatFailsStopsTheStart) {
+  const std::string script = testing::TempDir() + "serve_bad_start.script";
+  std::ofstream(script) << "set 74 100\nfrobnicate\n";
+  const serve_test::Finished finished =
+      serve_test::run_panel_host({"serve", PROBE_MODULE, "Probe", "--port", "0", "--script", script});
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_NE(finished.errors.find(script + ":2: unknown command 'frobnicate'"), std::string::npos)
+      << finished.errors;
+  std::remove(script.c_str());
+}
+
 TEST(ServeShutdown, SigtermUnloadsEveryModuleAndExitsZero) {
   ServedPanel served({COMBO_MODULE, "ID_Pelmar_Combo"});
   httplib::Client client = served.client();

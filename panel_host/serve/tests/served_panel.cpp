@@ -81,6 +81,39 @@ std::string ServedPanel::errors() const {
   return text.str();
 }
 
+Finished run_panel_host(std::vector<std::string> arguments) {
+  static int count = 0;
+  const std::string base =
+      testing::TempDir() + "panel_host_" + std::to_string(::getpid()) + "_" + std::to_string(count++);
+  const std::string out_path = base + ".out", error_path = base + ".err";
+  std::vector<std::string> words = {PANEL_HOST};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  Finished finished{-1, "", ""};
+  if (posix_spawn(&pid, PANEL_HOST, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  for (auto [path, text] :
+       {std::pair{&out_path, &finished.output}, std::pair{&error_path, &finished.errors}}) {
+    std::ifstream in(*path);
+    std::stringstream content;
+    content << in.rdbuf();
+    *text = content.str();
+    std::remove(path->c_str());
+  }
+  return finished;
+}
+
 EventReader::EventReader(int port) : client_("127.0.0.1", port) {
   // Longer than the heartbeat interval, or the client gives up between heartbeats.
   client_.set_read_timeout(60, 0);

@@ -40,6 +40,15 @@ class ServedPanel {
   std::string error_path_;
 };
 
+struct Finished {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+// Runs `panel-host ARGUMENTS` to its end (for commands that refuse to start).
+Finished run_panel_host(std::vector<std::string> arguments);
+
 struct StreamEvent {
   std::string name;  // "heartbeat" for the comment line
   panel_host::Json data;
