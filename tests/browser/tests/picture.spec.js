@@ -83,3 +83,26 @@ test('the calibration overlay draws every needle over the picture', async ({ pag
     await server.stop();
   }
 });
+
+test('on a high-density screen a frame pixel is a device pixel, enlarged without smoothing', async ({ browser }) => {
+  const server = await startServe([corvel, 'Clock']);
+  const context = await browser.newContext({ deviceScaleFactor: 2, viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await openPanel(page, server.url);
+    const { size } = await session(page);
+    const measure = () =>
+      page.evaluate(() => {
+        const canvas = document.getElementById('picture');
+        const rect = canvas.getBoundingClientRect();
+        return { store: [canvas.width, canvas.height], css: [rect.width, rect.height], rendering: getComputedStyle(canvas).imageRendering };
+      });
+    await page.locator('#zoom').selectOption('1');
+    expect(await measure()).toEqual({ store: size, css: [size[0] / 2, size[1] / 2], rendering: 'auto' });
+    await page.locator('#zoom').selectOption('3');
+    expect(await measure()).toEqual({ store: size, css: [size[0] * 1.5, size[1] * 1.5], rendering: 'pixelated' });
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
