@@ -284,9 +284,15 @@ function count(name, data) {
 function listen() {
   const events = new EventSource('/api/events');
   events.addEventListener('open', () => setConnection('live', 'live'));
-  events.addEventListener('error', () =>
-    setConnection(events.readyState === EventSource.CLOSED ? 'closed' : 'reconnecting', events.readyState === EventSource.CLOSED ? 'disconnected' : 'reconnecting…'),
-  );
+  events.addEventListener('error', () => {
+    if (events.readyState !== EventSource.CLOSED) {
+      setConnection('reconnecting', 'reconnecting…');
+      return;
+    }
+    // The browser gives up on a refused stream: try afresh, session first.
+    setConnection('closed', 'disconnected');
+    setTimeout(connect, 3000);
+  });
   const on = (name, handle) =>
     events.addEventListener(name, (event) => {
       count(name, event.data);
@@ -353,16 +359,16 @@ function tick(now) {
 
 // ---- start
 
-async function start() {
+async function connect() {
   try {
     applySession(await getJson('/api/session'));
   } catch (error) {
     setConnection('closed', 'no session');
-    notify(String(error.message || error), 'error');
+    setTimeout(connect, 3000);
     return;
   }
   listen();
-  requestAnimationFrame(tick);
 }
 
-start();
+connect();
+requestAnimationFrame(tick);
