@@ -60,15 +60,18 @@ void ServedFrameSteady(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(panel.regions.take(panel.frame()));
 }
 
-// A frame while needles, cards and drums move: the changed regions encoded.
+// A frame while needles, cards and drums move: the changed regions found,
+// and (with argument 1) encoded as they are sent.
 void ServedFrameMoving(benchmark::State& state) {
   DemoPanel& panel = demo();
+  const bool encode = state.range(0) != 0;
   double bytes = 0, pixels = 0;
   for (auto _ : state) {
     panel.move();
     cairo_surface_t* frame = panel.frame();
     for (const panel_host::FrameRegion& region : panel.regions.take(frame)) {
-      bytes += static_cast<double>(panel_host::base64(panel_host::encode_png(frame, region)).size());
+      if (encode)
+        bytes += static_cast<double>(panel_host::base64(panel_host::encode_png(frame, region)).size());
       pixels += region.width * region.height;
     }
   }
@@ -87,7 +90,7 @@ void WholeFrameEncoded(benchmark::State& state) {
 }
 
 BENCHMARK(ServedFrameSteady)->Unit(benchmark::kMillisecond);
-BENCHMARK(ServedFrameMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServedFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFrameEncoded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
