@@ -22,7 +22,8 @@ export async function startServe(args, { startSeconds = 30 } = {}) {
   child.stderr.on('data', (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`serve did not start in ${startSeconds} s: ${stderr}`)), startSeconds * 1000);
+    const late = () => reject(new Error(`serve did not start in ${startSeconds} s: ${stderr}`));
+    const timer = setTimeout(late, startSeconds * 1000);
     child.stdout.on('data', (chunk) => {
       stdout += chunk;
       const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(stdout);

@@ -92,7 +92,8 @@ test('the keyboard drives the picture and folds the panels', async ({ page }) =>
 
   // Enter presses where the crosshair is: the Clock's knob, reached by its instance.
   const clock = findInstance(layout, 'Clock');
-  while ((await page.locator('#gauge-select').inputValue()) !== String(clock.instance)) await page.keyboard.press('PageDown');
+  const chosen = () => page.locator('#gauge-select').inputValue();
+  while ((await chosen()) !== String(clock.instance)) await page.keyboard.press('PageDown');
   // At 100% one step is 2 frame pixels, 16 with Shift.
   const [bx, by, bw, bh] = clock.box;
   const target = { x: bx + (18 * bw) / clock.size[0], y: by + (264 * bh) / clock.size[1] };

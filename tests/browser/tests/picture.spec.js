@@ -6,7 +6,9 @@ import { expect, test } from '@playwright/test';
 import { corvel, demoPanel, gaugesDir, renderPng, startServe } from '../support/serve.js';
 import { api, boxPixels, compareWithPng, openPanel, session } from '../support/page.js';
 
-const stateScript = ['set 74 2450', 'set 3 10', 'set 4 8', 'set 5 42', 'set 61 95', 'set 351 1250', 'set 390 2100', ''].join('\n');
+const stateScript = ['set 74 2450', 'set 3 10', 'set 4 8', 'set 5 42', 'set 61 95', 'set 351 1250', 'set 390 2100']
+  .map((line) => `${line}\n`)
+  .join('');
 
 const sources = [
   { name: 'the demo panel at scale 1', args: [demoPanel, '--gauges', gaugesDir], scale: '1' },
@@ -23,7 +25,8 @@ test.describe('the picture matches render', () => {
       const server = await startServe([...source.args, '--scale', source.scale, '--script', script]);
       try {
         const problems = await openPanel(page, server.url);
-        const rendered = await renderPng([...source.args, '--scale', source.scale, '--script', script], path.join(folder, 'render.png'));
+        const same = [...source.args, '--scale', source.scale, '--script', script];
+        const rendered = await renderPng(same, path.join(folder, 'render.png'));
         const againstRender = await compareWithPng(page, rendered);
         expect(againstRender.sizeMismatch).toBeUndefined();
         // The gauges run on between the two pictures; almost every pixel agrees.
@@ -95,7 +98,11 @@ test('on a high-density screen a frame pixel is a device pixel, enlarged without
       page.evaluate(() => {
         const canvas = document.getElementById('picture');
         const rect = canvas.getBoundingClientRect();
-        return { store: [canvas.width, canvas.height], css: [rect.width, rect.height], rendering: getComputedStyle(canvas).imageRendering };
+        return {
+          store: [canvas.width, canvas.height],
+          css: [rect.width, rect.height],
+          rendering: getComputedStyle(canvas).imageRendering,
+        };
       });
     await page.locator('#zoom').selectOption('1');
     expect(await measure()).toEqual({ store: size, css: [size[0] / 2, size[1] / 2], rendering: 'auto' });
