@@ -24,6 +24,7 @@ panel_host::ServeSettings probe_settings() {
 }
 
 TEST(PanelThread, FrameSourcesRunOnThePanelThreadBeforeEachFrame) {
+  std::ostringstream warnings;  // outlives the panel thread, which may write to it
   panel_host::EventHub events;
   panel_host::PanelThread panel(events);
   panel_host::ServeSettings settings = probe_settings();
@@ -32,7 +33,6 @@ TEST(PanelThread, FrameSourcesRunOnThePanelThreadBeforeEachFrame) {
     source_thread = std::this_thread::get_id();
     session.set_variable(900, static_cast<double>(session.frames() + 1));
   });
-  std::ostringstream warnings;
   panel.start(settings, warnings);
   std::this_thread::sleep_for(200ms);
   const auto [value, frames, thread] = panel.call([](PanelState& state) {
@@ -45,9 +45,9 @@ TEST(PanelThread, FrameSourcesRunOnThePanelThreadBeforeEachFrame) {
 }
 
 TEST(PanelThread, CommandsAnswerTheirExceptionsAndNothingAfterStop) {
+  std::ostringstream warnings;
   panel_host::EventHub events;
   panel_host::PanelThread panel(events);
-  std::ostringstream warnings;
   panel.start(probe_settings(), warnings);
   EXPECT_THROW(
       panel.call([](PanelState& state) { return state.mouse(5, 0, 0, panel_host::MouseAction::Down); }),
@@ -58,11 +58,11 @@ TEST(PanelThread, CommandsAnswerTheirExceptionsAndNothingAfterStop) {
 }
 
 TEST(PanelThread, ABadSourceIsReportedFromStart) {
+  std::ostringstream warnings;
   panel_host::EventHub events;
   panel_host::PanelThread panel(events);
   panel_host::ServeSettings settings = probe_settings();
   settings.source.gauge = "NoSuchGauge";
-  std::ostringstream warnings;
   EXPECT_THROW(panel.start(settings, warnings), panel_host::HostError);
 }
 
