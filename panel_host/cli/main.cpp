@@ -15,6 +15,9 @@
 #ifdef PANEL_HOST_FEEDS
 #include "feeds/import_command.h"
 #endif
+#ifdef PANEL_HOST_SERVE
+#include "serve/serve_command.h"
+#endif
 
 namespace {
 
@@ -135,6 +138,28 @@ int main(int argc, char** argv) {
   import_command->add_option("--rate", import_options.rate, "Records per second, without a time chunk");
 #endif
 
+#ifdef PANEL_HOST_SERVE
+  // serve: the live panel in the browser.
+  panel_host::ServeOptions serve_options;
+  std::vector<std::string> serve_sources;
+  std::string serve_rate_text = "18";
+  CLI::App* serve_command = app.add_subcommand(
+      "serve", "Run a gauge (MODULE GAUGE) or a panel (PANEL.cfg) live and serve it to a browser");
+  serve_command->add_option("SOURCE", serve_sources, "MODULE GAUGE or PANEL.cfg")->required()->expected(1, 2);
+  serve_command->add_option("--port", serve_options.port, "TCP port (default 8088; 0: any free port)");
+  serve_command->add_option("--bind", serve_options.bind, "Address to listen on (default 127.0.0.1)");
+  serve_command->add_option("--rate", serve_rate_text, "Frames per second, 1 ... 60 (default 18)");
+  serve_command->add_option("--scale", serve_options.scale_text,
+                            "Picture pixels per gauge pixel or size_mm unit (default 1)");
+  serve_command->add_option("--window", serve_options.settings.source.window,
+                            "A panel's window: section, title or ident");
+  serve_command->add_option("--script", serve_options.settings.script, "Script carried out before serving");
+  add_repeatable(serve_command, "--gauges", serve_options.settings.source.gauge_folders,
+                 "Folder of modules a panel.cfg names (repeatable)");
+  serve_command->add_flag("--strict", serve_options.settings.source.strict,
+                          "Treat warnings about the panel as errors");
+#endif
+
   // An unknown command is named as such, not as a stray argument.
   if (argc > 1 && argv[1][0] != '-' && find_command(app, argv[1]) == nullptr) {
     std::cerr << "panel-host: unknown command '" << argv[1] << "' (see panel-host --help)\n";
@@ -180,6 +205,22 @@ int main(int argc, char** argv) {
 #endif
 #ifdef PANEL_HOST_FEEDS
     if (*import_command) return panel_host::feeds::import_capture(import_options, std::cout, std::cerr);
+#endif
+#ifdef PANEL_HOST_SERVE
+    if (*serve_command) {
+      panel_host::SourceOptions& source = serve_options.settings.source;
+      source.source = serve_sources.at(0);
+      if (serve_sources.size() > 1) source.gauge = serve_sources[1];
+      if (panel_host::names_panel_config(source.source) != source.gauge.empty())
+        throw panel_host::HostError("serve " + source.source +
+                                    (source.gauge.empty()
+                                         ? ": name the gauge (MODULE GAUGE)"
+                                         : ": a panel.cfg is served whole; drop '" + source.gauge + "'"));
+      source.rate =
+          panel_host::checked_rate(panel_host::parse_value(serve_rate_text, "--rate"), serve_rate_text);
+      serve_options.settings.scale = panel_host::parse_value(serve_options.scale_text, "--scale");
+      return panel_host::serve(serve_options, std::cout, std::cerr);
+    }
 #endif
   } catch (const panel_host::HostError& error) {
     std::cout.flush();

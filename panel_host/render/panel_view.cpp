@@ -72,6 +72,9 @@ PanelView::~PanelView() = default;
 
 void PanelView::lay_out() {
   gauges_.clear();
+  // The bitmaps are keyed by module: a module loaded again (a reload) may
+  // take the address of the one it replaced, so none are kept.
+  bitmaps_ = BitmapSurfaces();
   placeholders_.clear();
   for (const PanelSlot& slot : session_.slots()) {
     if (slot.instance != nullptr && slot.instance->alive())

@@ -158,12 +158,7 @@ void ScriptInterpreter::run_line(std::string_view text, int number) {
     }
   } else if (command == "sound") {
     expect_arguments(line, 0, 0, "sound");
-    const gauge_sound::Ledger& ledger = sound_ledger();
-    reporter_.event({{"event", "sound"},
-                     {"resident", ledger.loads > ledger.unloads},
-                     {"loads", ledger.loads},
-                     {"unloads", ledger.unloads},
-                     {"terminate_calls", ledger.terminate_calls}});
+    reporter_.event(sound_event());
   } else if (command == "fail" || command == "repair") {
     expect_arguments(line, 1, 1, command == "fail" ? "fail KEY" : "repair KEY");
     const auto key = static_cast<std::int32_t>(parse_integer(args[0], "failure key", 1, INT32_MAX));

@@ -1,0 +1,98 @@
+// What a served frame costs the panel thread beyond running and painting it:
+// finding the changed regions, and encoding them as PNG and base64. On the
+// demo panel at cruise, standing still and while the aircraft climbs and
+// turns, and a whole frame as a new client gets it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "launch/session_source.h"
+#include "render/panel_view.h"
+#include "serve/frame_regions.h"
+#include "serve/png_region.h"
+#include "session/script_interpreter.h"
+
+namespace {
+
+struct DemoPanel {
+  std::unique_ptr<panel_host::OpenedSession> opened;
+  std::unique_ptr<panel_host::PanelView> view;
+  panel_host::FrameRegions regions;
+  double step = 0;
+
+  DemoPanel() {
+    panel_host::SourceOptions options;
+    options.source = std::string(DEMO_DIR) + "/panel.cfg";
+    options.gauge_folders = {GAUGES_DIR};
+    opened = panel_host::open_session(options, std::cerr);
+    view = std::make_unique<panel_host::PanelView>(*opened->session, 1.0);
+    std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
+    panel_host::SilentReporter reporter;
+    panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
+    for (int i = 0; i < 3; ++i) regions.take(frame());
+  }
+  cairo_surface_t* frame() {
+    opened->session->run_frame();
+    return view->paint();
+  }
+  void move() {
+    step += 1;
+    panel_host::HostVariables& variables = opened->host.variables();
+    variables.set(74, 2950 + step * 5);
+    variables.set(84, std::fmod(245 + step * 0.5, 360.0));
+    variables.set(5, std::fmod(38 + step * 0.2, 60.0));
+    variables.set(70, 546 * std::sin(step / 20));
+    variables.set(390, 2300 + 100 * std::sin(step / 10));
+  }
+};
+
+DemoPanel& demo() {
+  static DemoPanel panel;
+  return panel;
+}
+
+// A frame of a panel standing still: painted and compared, nothing to send.
+void ServedFrameSteady(benchmark::State& state) {
+  DemoPanel& panel = demo();
+  for (auto _ : state) benchmark::DoNotOptimize(panel.regions.take(panel.frame()));
+}
+
+// A frame while needles, cards and drums move: the changed regions found,
+// and (with argument 1) encoded as they are sent.
+void ServedFrameMoving(benchmark::State& state) {
+  DemoPanel& panel = demo();
+  const bool encode = state.range(0) != 0;
+  double bytes = 0, pixels = 0;
+  for (auto _ : state) {
+    panel.move();
+    cairo_surface_t* frame = panel.frame();
+    for (const panel_host::FrameRegion& region : panel.regions.take(frame)) {
+      if (encode)
+        bytes += static_cast<double>(panel_host::base64(panel_host::encode_png(frame, region)).size());
+      pixels += region.width * region.height;
+    }
+  }
+  state.counters["sent_bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+  state.counters["sent_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+
+// The whole frame a new client is sent first.
+void WholeFrameEncoded(benchmark::State& state) {
+  DemoPanel& panel = demo();
+  cairo_surface_t* frame = panel.frame();
+  const panel_host::FrameRegion whole{0, 0, panel.view->width(), panel.view->height()};
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = panel_host::encode_png(frame, whole).size();
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(ServedFrameSteady)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServedFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeFrameEncoded)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,95 @@
+// The calibration overlay: every needle's scale points, with their values,
+// and its pivot, drawn over the picture in screen resolution.
+
+export class CalibrationOverlay {
+  constructor(canvas, picture) {
+    this.canvas = canvas;
+    this.picture = picture;
+    this.instances = [];
+    this.visible = false;
+  }
+
+  setInstances(instances) {
+    this.instances = instances;
+    this.draw();
+  }
+
+  setVisible(visible) {
+    this.visible = visible;
+    this.canvas.hidden = !visible;
+    this.draw();
+  }
+
+  draw() {
+    if (!this.visible) return;
+    const ratio = window.devicePixelRatio || 1;
+    const rect = this.picture.canvas.getBoundingClientRect();
+    this.canvas.width = Math.max(1, Math.round(rect.width * ratio));
+    this.canvas.height = Math.max(1, Math.round(rect.height * ratio));
+    const context = this.canvas.getContext('2d');
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    context.clearRect(0, 0, rect.width, rect.height);
+    const frameToCss = this.picture.cssScale();
+    context.font = '600 10px ui-monospace, "DejaVu Sans Mono", monospace';
+    context.textBaseline = 'middle';
+    for (const instance of this.instances) {
+      if (!instance.box || !instance.size) continue;
+      const [bx, by, bw, bh] = instance.box;
+      const toCss = ([x, y]) => [
+        (bx + (x * bw) / instance.size[0]) * frameToCss,
+        (by + (y * bh) / instance.size[1]) * frameToCss,
+      ];
+      for (const needle of instance.needles || []) drawNeedle(context, needle, toCss);
+    }
+  }
+}
+
+const pointColour = '#4fe0ff';
+const pivotColour = '#ff5ad1';
+
+function drawNeedle(context, needle, toCss) {
+  const [px, py] = toCss(needle.pivot);
+  context.lineWidth = 1;
+  for (const point of needle.points || []) {
+    const [x, y] = toCss([point.x, point.y]);
+    context.strokeStyle = 'rgba(79, 224, 255, 0.35)';
+    context.beginPath();
+    context.moveTo(px, py);
+    context.lineTo(x, y);
+    context.stroke();
+    context.fillStyle = pointColour;
+    context.strokeStyle = '#000';
+    context.beginPath();
+    context.arc(x, y, 3, 0, 2 * Math.PI);
+    context.fill();
+    context.stroke();
+    label(context, formatValue(point.value), x, y, px, py);
+  }
+  context.strokeStyle = pivotColour;
+  context.lineWidth = 2;
+  context.beginPath();
+  context.arc(px, py, 5, 0, 2 * Math.PI);
+  context.moveTo(px - 8, py);
+  context.lineTo(px + 8, py);
+  context.moveTo(px, py - 8);
+  context.lineTo(px, py + 8);
+  context.stroke();
+}
+
+// A value's label sits just outside its point, away from the pivot.
+function label(context, text, x, y, px, py) {
+  const length = Math.hypot(x - px, y - py) || 1;
+  const lx = x + ((x - px) / length) * 12;
+  const ly = y + ((y - py) / length) * 10;
+  const width = context.measureText(text).width;
+  const left = lx - width / 2;
+  context.fillStyle = 'rgba(8, 12, 16, 0.8)';
+  context.fillRect(left - 2, ly - 7, width + 4, 14);
+  context.fillStyle = pointColour;
+  context.fillText(text, left, ly);
+}
+
+function formatValue(value) {
+  if (!Number.isFinite(value)) return String(value);
+  return Number.isInteger(value) ? String(value) : value.toPrecision(4).replace(/\.?0+$/, '');
+}

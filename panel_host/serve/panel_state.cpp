@@ -1,0 +1,426 @@
+#include "panel_state.h"
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "core/element_tree.h"
+#include "core/host_error.h"
+#include "core/variable_catalogue.h"
+#include "png_region.h"
+#include "render/fonts.h"
+
+namespace panel_host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gauge_kit;
+
+constexpr std::chrono::seconds kFileCheckInterval{1};
+// A module file changed this recently may still be being written.
+constexpr std::chrono::milliseconds kSettleTime{300};
+
+Json box_json(const GaugeView& view) {
+  return {view.x, view.y, view.width, view.height};
+}
+
+Json needles_json(const GaugeInstance& instance) {
+  Json needles = Json::array();
+  int index = 0;
+  for (const ElementState& state : instance.elements()) {
+    const ElementHeader& element = state.element();
+    if (element.kind == ElementKind::Needle) {
+      const auto& needle = element_as<NeedleElement>(const_cast<ElementHeader*>(&element));
+      Json points = Json::array();
+      for (std::uint32_t i = 0; needle.scale != nullptr && i < needle.scale_points; ++i)
+        points.push_back({{"value", json_number(needle.scale[i].value)},
+                          {"x", needle.scale[i].x},
+                          {"y", needle.scale[i].y}});
+      needles.push_back(
+          {{"element", index}, {"pivot", {element.position.x, element.position.y}}, {"points", points}});
+    }
+    ++index;
+  }
+  return needles;
+}
+
+std::string module_display_name(const std::string& name) {
+  return fs::path(name).stem().string();
+}
+
+}  // namespace
+
+PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ostream& warnings)
+    : events_(events), scale_(settings.scale), sources_(settings.frame_sources) {
+  std::ifstream script;
+  if (!settings.script.empty()) {
+    check_readable_file(settings.script);
+    script.open(settings.script);
+  }
+  opened_ = open_session(settings.source, warnings);
+  view_ = std::make_unique<PanelView>(session(), scale_);
+  interpreter_ = std::make_unique<ScriptInterpreter>(session(), collected_);
+  if (script.is_open()) {
+    SilentReporter silent;
+    ScriptInterpreter startup(session(), silent);
+    startup.run(script, settings.script);
+  }
+  keys_seen_ = session().host().key_events().size();
+  watch_modules();
+  started_ = std::chrono::steady_clock::now();
+  next_file_check_ = started_ + kFileCheckInterval;
+}
+
+PanelState::~PanelState() {
+  interpreter_.reset();
+  view_.reset();
+  // Kills every instance and unloads every module: their last service.
+  opened_.reset();
+  release_font_caches();
+}
+
+double PanelState::time() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+cairo_surface_t* PanelState::paint() {
+  // Painting also lays the view out again after a reload or a kill.
+  return view_->paint();
+}
+
+void PanelState::tick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= next_file_check_) {
+    next_file_check_ = now + kFileCheckInterval;
+    check_modules();
+  }
+  for (const FrameSource& source : sources_) source(session());
+  if (held_) {
+    GaugeInstance* instance = session().host().instance(held_->instance);
+    if (instance != nullptr && instance->alive()) {
+      const MouseOutcome outcome = instance->press(held_->x, held_->y, 1);
+      const auto& keys = session().host().key_events();
+      Json sent = Json::array();
+      for (std::size_t i = outcome.first_key_event; i < keys.size(); ++i)
+        sent.push_back({keys[i].id, keys[i].value});
+      send_mouse_events({{{"event", "click"},
+                          {"instance", held_->instance},
+                          {"rect", outcome.rect},
+                          {"key_events", sent},
+                          {"callbacks", outcome.callbacks}}});
+    } else {
+      held_.reset();
+    }
+  }
+  session().run_frame();
+  send_stray_keys();
+  send_session_if_changed();
+  if (events_.has_clients()) {
+    send_variables(false);
+    send_frame();
+  } else {
+    regions_.forget();
+    sent_states_.clear();
+  }
+}
+
+std::vector<Json> PanelState::instance_states() {
+  CollectingReporter states;
+  ScriptInterpreter(session(), states).run_line("state all", 0);
+  for (Json& state : states.events) state.erase("event");
+  return std::move(states.events);
+}
+
+Json PanelState::frame_message(const std::vector<FrameRegion>& regions, cairo_surface_t* frame,
+                               bool all_instances) {
+  Json encoded = Json::array();
+  for (const FrameRegion& region : regions)
+    encoded.push_back({{"x", region.x},
+                       {"y", region.y},
+                       {"width", region.width},
+                       {"height", region.height},
+                       {"png", base64(encode_png(frame, region))}});
+  Json instances = Json::array();
+  for (Json& state : instance_states()) {
+    const int number = state["instance"].get<int>();
+    Json& sent = sent_states_[number];
+    if (all_instances || sent != state["elements"]) {
+      sent = state["elements"];
+      instances.push_back(std::move(state));
+    }
+  }
+  return {{"frame", session().frames()}, {"time", time()}, {"regions", encoded}, {"instances", instances}};
+}
+
+void PanelState::send_frame() {
+  cairo_surface_t* frame = paint();
+  const std::vector<FrameRegion> regions = regions_.take(frame);
+  Json message = frame_message(regions, frame, false);
+  if (message["regions"].empty() && message["instances"].empty()) return;
+  events_.broadcast("frame", message);
+}
+
+std::shared_ptr<EventHub::Client> PanelState::subscribe() {
+  // Bring the clients there are up to date first: the newcomer's whole frame
+  // is then the picture every client has.
+  if (events_.has_clients()) {
+    send_variables(false);
+    send_frame();
+  } else {
+    regions_.forget();
+    sent_states_.clear();
+    regions_.take(paint());
+  }
+  send_variables(!events_.has_clients());
+  std::shared_ptr<EventHub::Client> client = events_.subscribe();
+  if (client == nullptr) return nullptr;
+  events_.send(*client, "session", session_json());
+  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> whole(
+      regions_.last_frame_surface(), cairo_surface_destroy);
+  events_.send(*client, "frame",
+               frame_message({{0, 0, regions_.width(), regions_.height()}}, whole.get(), true));
+  return client;
+}
+
+void PanelState::send_variables(bool only_take) {
+  Json changed = Json::object();
+  for (const std::uint32_t id : session().variable_ids()) {
+    const double value = session().variable(id);
+    const auto sent = sent_variables_.find(id);
+    // Bitwise, so that NaN stays NaN and is not sent again.
+    if (sent != sent_variables_.end() && std::memcmp(&sent->second, &value, sizeof value) == 0) continue;
+    sent_variables_[id] = value;
+    changed[std::to_string(id)] = json_number(value);
+  }
+  if (!only_take && !changed.empty()) events_.broadcast("variables", {{"time", time()}, {"values", changed}});
+}
+
+Json PanelState::session_json() {
+  paint();
+  Session& live = session();
+  std::map<int, std::size_t> drawn;  // instance number: the view's gauge
+  for (std::size_t i = 0; i < view_->gauge_count(); ++i) drawn[view_->instance(i).number()] = i;
+  Json instances = Json::array();
+  for (const PanelSlot& slot : live.slots()) {
+    Json entry = {{"instance", slot.number},
+                  {"module", module_display_name(slot.module_name)},
+                  {"gauge", slot.gauge_name}};
+    const auto found = drawn.find(slot.number);
+    if (found != drawn.end()) {
+      const GaugeInstance& instance = view_->instance(found->second);
+      const BitmapSize size = instance.size().value_or(BitmapSize{0, 0});
+      entry["box"] = box_json(view_->view(found->second));
+      entry["size"] = {size.width, size.height};
+      entry["problem"] = nullptr;
+      entry["needles"] = needles_json(instance);
+    } else {
+      entry["box"] = nullptr;
+      entry["size"] = nullptr;
+      entry["problem"] = slot.problem.empty() ? std::string("the instance was killed") : slot.problem;
+      entry["needles"] = Json::array();
+    }
+    instances.push_back(std::move(entry));
+  }
+  Json variables = Json::array();
+  for (const std::uint32_t id : live.variable_ids()) {
+    const double value = live.variable(id);
+    const VariableDescription description = describe_variable(id, value);
+    variables.push_back({{"id", id},
+                         {"value", json_number(value)},
+                         {"name", description.name},
+                         {"unit", description.unit},
+                         {"min", description.min},
+                         {"max", description.max}});
+  }
+  const std::set<std::int32_t>& failed = live.host().failed_keys();
+  return {{"source", opened_->config ? opened_->config->path : live.slots().front().module_path},
+          {"rate", live.rate()},
+          {"scale", scale_},
+          {"size", {view_->width(), view_->height()}},
+          {"instances", instances},
+          {"current", live.current_number()},
+          {"variables", variables},
+          {"failure_keys", live.failure_keys()},
+          {"failed", Json(std::vector<std::int32_t>(failed.begin(), failed.end()))},
+          {"night", live.night()}};
+}
+
+void PanelState::send_session_if_changed() {
+  const std::set<std::int32_t>& failed = session().host().failed_keys();
+  Json summary = {session().layout_version(), session().night(),
+                  std::vector<std::int32_t>(failed.begin(), failed.end())};
+  if (summary == sent_session_) return;
+  const bool first = sent_session_.is_null();
+  sent_session_ = std::move(summary);
+  if (!first) events_.broadcast("session", session_json());
+}
+
+Json PanelState::state_json() {
+  return {{"frame", session().frames()}, {"time", time()}, {"instances", instance_states()}};
+}
+
+void PanelState::send_mouse_events(const std::vector<Json>& events) {
+  for (const Json& event : events) {
+    if (event.value("event", "") != "click") continue;
+    const Json instance = event.contains("instance") ? event["instance"] : Json(session().current_number());
+    if (!event["key_events"].empty())
+      events_.broadcast("keys", {{"time", time()}, {"instance", instance}, {"events", event["key_events"]}});
+    if (event["callbacks"].get<int>() > 0)
+      events_.broadcast(
+          "callback",
+          {{"time", time()}, {"instance", instance}, {"rect", event["rect"]}, {"count", event["callbacks"]}});
+  }
+  keys_seen_ = session().host().key_events().size();
+}
+
+void PanelState::send_stray_keys() {
+  const auto& keys = session().host().key_events();
+  if (keys.size() <= keys_seen_) return;
+  Json sent = Json::array();
+  for (std::size_t i = keys_seen_; i < keys.size(); ++i) sent.push_back({keys[i].id, keys[i].value});
+  keys_seen_ = keys.size();
+  events_.broadcast("keys", {{"time", time()}, {"instance", nullptr}, {"events", sent}});
+}
+
+ScriptOutcome PanelState::run_script(const std::string& text) {
+  ScriptOutcome outcome;
+  collected_.events.clear();
+  std::size_t start = 0;
+  for (int number = 1; start <= text.size(); ++number) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    try {
+      interpreter_->run_line(line, number);
+    } catch (const ScriptError& error) {
+      outcome.error = "line " + std::to_string(number) + ": " + error.what();
+    } catch (const HostError& error) {
+      outcome.error = "line " + std::to_string(number) + ": " + error.what();
+    }
+    if (outcome.error) break;
+  }
+  send_mouse_events(collected_.events);
+  for (Json& event : collected_.events) outcome.events.push_back(std::move(event));
+  collected_.events.clear();
+  send_stray_keys();
+  return outcome;
+}
+
+void PanelState::set_variables(const std::vector<std::pair<std::uint32_t, double>>& values) {
+  for (const auto& [id, value] : values) session().set_variable(id, value);
+}
+
+Json PanelState::mouse_event(int instance, const std::string& line) {
+  Session& live = session();
+  const int previous = live.current_number();
+  try {
+    live.use(instance, std::to_string(instance));
+  } catch (const ScriptError& error) {
+    throw RequestError{400, error.what()};
+  }
+  collected_.events.clear();
+  std::optional<std::string> problem;
+  try {
+    interpreter_->run_line(line, 0);
+  } catch (const ScriptError& error) {
+    problem = error.what();
+  }
+  // The page's pointer does not change the gauge that scripts act on.
+  try {
+    if (previous != 0) live.use(previous, std::to_string(previous));
+  } catch (const ScriptError&) {
+  }
+  if (problem) throw RequestError{400, *problem};
+  Json event = collected_.events.back();
+  collected_.events.clear();
+  // `run` names the instance on a panel only; the page always wants it.
+  if (!event.contains("instance")) {
+    Json named = {{"event", event["event"]}, {"instance", instance}};
+    for (const auto& [key, value] : event.items())
+      if (key != "event") named[key] = value;
+    event = std::move(named);
+  }
+  return event;
+}
+
+Json PanelState::mouse(int instance, int x, int y, MouseAction action) {
+  if (action == MouseAction::Up) {
+    const bool held = held_ && held_->instance == instance;
+    if (held) held_.reset();
+    return {{"event", "up"}, {"instance", instance}, {"at", {x, y}}, {"held", held}};
+  }
+  const std::string coordinates = std::to_string(x) + " " + std::to_string(y);
+  if (action == MouseAction::Hover) return mouse_event(instance, "hover " + coordinates);
+  Json event = mouse_event(instance, "click " + coordinates);
+  send_mouse_events({event});
+  held_.reset();
+  if (event["rect"].is_number_integer()) {
+    const GaugeInstance* pressed = session().host().instance(instance);
+    const MouseRect& rect = pressed->gauge().mouse_rects[event["rect"].get<int>()];
+    if ((rect.mouse_flags & kMouseRepeatBit) != 0) held_ = HeldButton{instance, x, y};
+  }
+  return event;
+}
+
+std::string PanelState::frame_png(std::optional<int> instance) {
+  cairo_surface_t* frame = paint();
+  FrameRegion region{0, 0, view_->width(), view_->height()};
+  if (instance) {
+    std::optional<GaugeView> found;
+    for (std::size_t i = 0; i < view_->gauge_count(); ++i)
+      if (view_->instance(i).number() == *instance) found = view_->view(i);
+    if (!found) {
+      const bool known = std::any_of(session().slots().begin(), session().slots().end(),
+                                     [&](const PanelSlot& slot) { return slot.number == *instance; });
+      throw RequestError{400, known
+                                  ? "instance " + std::to_string(*instance) + " is not drawn (a placeholder)"
+                                  : "there is no instance " + std::to_string(*instance) + " on the panel"};
+    }
+    const int left = std::max(0, found->x);
+    const int top = std::max(0, found->y);
+    const int right = std::min(view_->width(), found->x + found->width);
+    const int bottom = std::min(view_->height(), found->y + found->height);
+    if (right <= left || bottom <= top)
+      throw RequestError{400, "instance " + std::to_string(*instance) + " lies outside the picture"};
+    region = {left, top, right - left, bottom - top};
+  }
+  return encode_png(frame, region);
+}
+
+void PanelState::watch_modules() {
+  for (const PanelSlot& slot : session().slots()) {
+    if (slot.module_path.empty()) continue;
+    if (std::any_of(watched_.begin(), watched_.end(),
+                    [&](const WatchedModule& module) { return module.path == slot.module_path; }))
+      continue;
+    std::error_code error;
+    WatchedModule module{slot.module_path, module_display_name(slot.module_path), {}, 0};
+    module.modified = fs::last_write_time(module.path, error);
+    module.size = fs::file_size(module.path, error);
+    watched_.push_back(std::move(module));
+  }
+}
+
+void PanelState::check_modules() {
+  for (WatchedModule& module : watched_) {
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(module.path, error);
+    if (error) continue;  // gone for a moment while it is rebuilt
+    const std::uintmax_t size = fs::file_size(module.path, error);
+    if (error || (modified == module.modified && size == module.size)) continue;
+    if (fs::file_time_type::clock::now() - modified < kSettleTime) continue;
+    module.modified = modified;
+    module.size = size;
+    held_.reset();
+    const std::optional<std::string> problem = session().reload_module(module.path);
+    paint();
+    keys_seen_ = session().host().key_events().size();
+    events_.broadcast("reload",
+                      {{"module", module.name}, {"error", problem ? Json(*problem) : Json(nullptr)}});
+  }
+}
+
+}  // namespace panel_host

@@ -1,0 +1,99 @@
+#include "serve_command.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "core/host_error.h"
+#include "http_api.h"
+#include "session/sound_ledger.h"
+
+namespace panel_host {
+namespace {
+
+constexpr double kLargestScale = 16.0;
+constexpr std::size_t kServerThreads = kMostEventClients + 8;
+
+bool is_loopback(const std::string& address) {
+  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+// SIGINT and SIGTERM are taken by sigwait in the main thread: blocked here
+// before any thread starts, so that every thread inherits the mask.
+sigset_t stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages) {
+  if (!(options.settings.scale > 0.0 && options.settings.scale <= kLargestScale))
+    throw HostError("--scale " + options.scale_text + ": expected a scale above 0 and up to 16");
+  if (options.port < 0 || options.port > 65535)
+    throw HostError("--port " + std::to_string(options.port) +
+                    ": expected a port 0 ... 65535 (0: any free one)");
+  if (options.bind.empty()) throw HostError("--bind: expected an address");
+  if (options.settings.source.source.empty())
+    throw HostError("serve: name a module and gauge, or a panel.cfg");
+  if (!is_loopback(options.bind))
+    messages << "panel-host: warning: --bind " << options.bind
+             << ": anyone who can reach that address can drive the panel and run scripts on it\n";
+
+  const sigset_t signals = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  EventHub events;
+  PanelThread panel(events);
+  panel.start(options.settings, messages);
+
+  httplib::Server server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Answers and stream messages go out at once, not held back for more.
+  server.set_tcp_nodelay(true);
+  // SO_REUSEADDR alone: a port another server listens on is refused (the
+  // library's default also sets SO_REUSEPORT, which would share it).
+  server.set_socket_options([](socket_t socket) {
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port(options.bind);
+    if (port < 0) throw HostError("--bind " + options.bind + ": cannot listen there");
+  } else if (!server.bind_to_port(options.bind, port)) {
+    throw HostError("--bind " + options.bind + " --port " + std::to_string(port) +
+                    ": cannot listen there (is the port in use?)");
+  }
+  install_api(server, panel, events, origin_rule(options.bind, port));
+  const bool ipv6 = options.bind.find(':') != std::string::npos;
+  out << "serving http://" << (ipv6 ? "[" + options.bind + "]" : options.bind) << ":" << port << "/"
+      << std::endl;
+
+  std::atomic<bool> stopping = false;
+  std::thread listener([&] {
+    // A server that stops listening by itself ends the command as a signal would.
+    if (!server.listen_after_bind() && !stopping) ::kill(::getpid(), SIGTERM);
+  });
+  int signal = 0;
+  sigwait(&signals, &signal);
+
+  stopping = true;
+  events.close();
+  server.stop();
+  listener.join();
+  panel.stop();
+  out << json_line(sound_event()) << std::endl;
+  return 0;
+}
+
+}  // namespace panel_host
