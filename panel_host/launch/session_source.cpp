@@ -79,8 +79,9 @@ PanelConfig read_panel(const SourceOptions& options, Warnings& warnings) {
 }
 
 std::vector<std::string> module_folders(const SourceOptions& options, const PanelConfig& config) {
-  std::vector<std::string> folders = {fs::path(config.path).parent_path().string()};
-  if (folders.front().empty()) folders.front() = ".";
+  // The panel's own folder first ("." for a panel.cfg named without one).
+  const fs::path panel_folder = fs::path(config.path).parent_path();
+  std::vector<std::string> folders = {panel_folder.empty() ? std::string(".") : panel_folder.string()};
   for (const std::string& folder : options.gauge_folders) folders.push_back(folder);
   if (const std::optional<std::string> own = own_gauges_folder()) folders.push_back(*own);
   return folders;
