@@ -177,7 +177,9 @@ TEST_F(ServedProbe, EventStreamSendsAWholeFrameThenOnlyChanges) {
   const int changed = stream.wait_for("frame", quiet.size(), 5s);
   ASSERT_GE(changed, 0);
   EXPECT_GE(stream.wait_for("session", quiet.size(), 5s), 0);
-  for (const Json& region : stream.events()[static_cast<std::size_t>(changed)].data["regions"])
+  // events() gives a copy: keep it while its regions are read.
+  const auto events = stream.events();
+  for (const Json& region : events[static_cast<std::size_t>(changed)].data["regions"])
     EXPECT_LE(region["width"].get<int>(), size[0].get<int>());
 }
 
