@@ -16,7 +16,9 @@ bool overlaps(const GaugeView& a, const GaugeView& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-int device_pixels(double units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+int device_pixels(double units, double scale) {
+  return static_cast<int>(std::lround(units * scale));
+}
 
 void check_frame_size(int width, int height, const std::string& what) {
   if (width < 1 || height < 1 || width > kLargestFrameSide || height > kLargestFrameSide)
@@ -32,8 +34,8 @@ bool ends_with_gau(const std::string& name) {
 }
 
 // Beside the panel.cfg first, then in the gauges folder.
-std::string find_module(const std::string& module, const fs::path& panel_folder, const std::string& gauges_directory,
-                        const std::string& where) {
+std::string find_module(const std::string& module, const fs::path& panel_folder,
+                        const std::string& gauges_directory, const std::string& where) {
   const std::string file = ends_with_gau(module) ? module : module + ".gau";
   const fs::path beside = panel_folder / file;
   const fs::path in_gauges = fs::path(gauges_directory) / file;
@@ -62,8 +64,10 @@ PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& g
       throw HostError(where + ": background " + error.what());
     }
   }
-  const double width_mm = window->width_mm.value_or(background ? cairo_image_surface_get_width(background.get()) : 0);
-  const double height_mm = window->height_mm.value_or(background ? cairo_image_surface_get_height(background.get()) : 0);
+  const double width_mm =
+      window->width_mm.value_or(background ? cairo_image_surface_get_width(background.get()) : 0);
+  const double height_mm =
+      window->height_mm.value_or(background ? cairo_image_surface_get_height(background.get()) : 0);
   width_ = device_pixels(width_mm, scale);
   height_ = device_pixels(height_mm, scale);
   check_frame_size(width_, height_, at_window);
@@ -82,21 +86,23 @@ PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& g
     const std::string where = config.path + ":" + std::to_string(line.line);
     try {
       LoadedModule& module = host_.load(find_module(line.module, folder, gauges_directory, where));
-      add_gauge(host_.create(module, module.gauge(line.gauge)), line.x, line.y, line.width, line.height, scale);
+      add_gauge(host_.create(module, module.gauge(line.gauge)), line.x, line.y, line.width, line.height,
+                scale);
     } catch (const HostError& error) {
       const std::string message = error.what();
       throw HostError(message.rfind(where, 0) == 0 ? message : where + ": " + message);
     }
   }
-  make_frames();
+  frames_ = make_frames();
 }
 
-PanelView::PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale) : host_(host) {
+PanelView::PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale)
+    : host_(host) {
   LoadedModule& module = host_.load(module_path);
   add_gauge(host_.create(module, module.gauge(gauge)), 0, 0, std::nullopt, std::nullopt, scale);
   width_ = gauges_.front().view.width;
   height_ = gauges_.front().view.height;
-  make_frames();
+  frames_ = make_frames();
 }
 
 PanelView::~PanelView() = default;
@@ -110,22 +116,23 @@ void PanelView::add_gauge(GaugeInstance& instance, double x, double y, std::opti
   // alone its height follows the bitmap's proportions.
   const double units_wide = width.value_or(size.width);
   const double units_high = height.value_or(width ? units_wide * size.height / size.width : size.height);
-  gauge.view = {device_pixels(x, scale), device_pixels(y, scale), std::max(1, device_pixels(units_wide, scale)),
-                std::max(1, device_pixels(units_high, scale))};
+  gauge.view = {device_pixels(x, scale), device_pixels(y, scale),
+                std::max(1, device_pixels(units_wide, scale)), std::max(1, device_pixels(units_high, scale))};
   check_frame_size(gauge.view.width, gauge.view.height,
                    instance.module().path() + ": gauge \"" + instance.gauge().name + "\"");
   gauge.in_base = std::none_of(gauges_.begin(), gauges_.end(),
                                [&](const Gauge& earlier) { return overlaps(earlier.view, gauge.view); });
-  gauge.looks.assign(gauge.painter->still_prefix(), 0);
-  gauge.now.assign(gauge.painter->still_prefix(), 0);
   gauges_.push_back(std::move(gauge));
 }
 
-void PanelView::make_frames() {
-  base_ = make_image_surface(width_, height_);
-  frame_ = make_image_surface(width_, height_);
-  base_context_.reset(cairo_create(base_.get()));
-  frame_image_ = pixman_view(frame_.get());
+PanelView::Frames PanelView::make_frames() const {
+  Frames frames;
+  frames.base = make_image_surface(width_, height_);
+  frames.frame = make_image_surface(width_, height_);
+  frames.base_image = pixman_view(frames.base.get());
+  frames.frame_image = pixman_view(frames.frame.get());
+  frames.base_context.reset(cairo_create(frames.base.get()));
+  return frames;
 }
 
 void PanelView::update() {
@@ -136,18 +143,14 @@ void PanelView::draw() {
   for (Gauge& gauge : gauges_) gauge.painter->instance().draw();
 }
 
-bool PanelView::base_is_stale() {
-  bool stale = !base_painted_ || base_night_ != host_.night;
-  for (Gauge& gauge : gauges_) {
-    if (!gauge.in_base) continue;
-    gauge.painter->still_looks(host_.night, gauge.now.data());
-    if (gauge.now != gauge.looks) stale = true;
-  }
-  return stale;
-}
-
-void PanelView::paint_base() {
-  cairo_t* cr = base_context_.get();
+void PanelView::paint_base(pixman_region32_t* region) {
+  cairo_t* cr = frames_.base_context.get();
+  cairo_save(cr);
+  int count = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+  for (int i = 0; i < count; ++i)
+    cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+  cairo_clip(cr);
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (background_) {
@@ -160,36 +163,101 @@ void PanelView::paint_base() {
   }
   cairo_paint(cr);
   cairo_restore(cr);
-  for (Gauge& gauge : gauges_) {
-    if (!gauge.in_base) continue;
-    gauge.painter->paint(cr, gauge.view, host_.night, 0, gauge.painter->still_prefix());
-    gauge.looks = gauge.now;
-  }
-  cairo_surface_flush(base_.get());
-  base_painted_ = true;
-  base_night_ = host_.night;
+  for (Gauge& gauge : gauges_)
+    if (gauge.in_base) gauge.painter->paint(cr, gauge.view, host_.night, 0, gauge.painter->still_prefix());
+  cairo_restore(cr);
+  cairo_surface_flush(frames_.base.get());
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw HostError(std::string("drawing the frame failed: ") + cairo_status_to_string(cairo_status(cr)));
 }
 
+namespace {
+
+// A pixman region that frees itself.
+class Region {
+ public:
+  Region() { pixman_region32_init(&region_); }
+  ~Region() { pixman_region32_fini(&region_); }
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+  pixman_region32_t* get() { return &region_; }
+  bool empty() { return !pixman_region32_not_empty(&region_); }
+
+ private:
+  pixman_region32_t region_;
+};
+
+}  // namespace
+
 cairo_surface_t* PanelView::paint() {
-  if (base_is_stale()) paint_base();
-  cairo_surface_flush(frame_.get());
-  std::memcpy(cairo_image_surface_get_data(frame_.get()), cairo_image_surface_get_data(base_.get()),
-              static_cast<std::size_t>(cairo_image_surface_get_stride(base_.get())) * static_cast<std::size_t>(height_));
+  Frames& frames = frames_;
+  Region damage, base_damage;
+  if (!frames.painted || frames.night != host_.night) {
+    for (Gauge& gauge : gauges_) gauge.painter->forget_pictures();
+    pixman_region32_union_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
+                               static_cast<unsigned>(height_));
+    pixman_region32_copy(base_damage.get(), damage.get());
+  }
   for (Gauge& gauge : gauges_)
-    gauge.painter->compose(frame_image_.get(), gauge.view, host_.night, gauge.in_base ? gauge.painter->still_prefix() : 0,
-                           gauge.painter->instance().elements().size());
-  cairo_surface_mark_dirty(frame_.get());
-  if (cairo_status(base_context_.get()) != CAIRO_STATUS_SUCCESS)
-    throw HostError(std::string("drawing the frame failed: ") + cairo_status_to_string(cairo_status(base_context_.get())));
-  return frame_.get();
+    gauge.painter->refresh(gauge.view, host_.night, gauge.in_base ? gauge.painter->still_prefix() : 0,
+                           damage.get(), base_damage.get());
+  frames.painted = true;
+  frames.night = host_.night;
+  frames.damaged.clear();
+  if (damage.empty()) return frames.frame.get();
+  pixman_region32_intersect_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
+                                 static_cast<unsigned>(height_));
+  pixman_region32_intersect_rect(base_damage.get(), base_damage.get(), 0, 0, static_cast<unsigned>(width_),
+                                 static_cast<unsigned>(height_));
+  if (!base_damage.empty()) paint_base(base_damage.get());
+  // Restore the damaged rectangles from the base, then lay over them every
+  // element that reaches into them, in drawing order.
+  cairo_surface_flush(frames.frame.get());
+  int count = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(damage.get(), &count);
+  for (int i = 0; i < count; ++i) {
+    const DeviceRect rect{boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1};
+    pixman_image_composite32(PIXMAN_OP_SRC, frames.base_image.get(), nullptr, frames.frame_image.get(),
+                             rect.x, rect.y, 0, 0, rect.x, rect.y, rect.width, rect.height);
+    frames.damaged.push_back(rect);
+  }
+  pixman_image_set_clip_region32(frames.frame_image.get(), damage.get());
+  for (Gauge& gauge : gauges_)
+    gauge.painter->compose(frames.frame_image.get(), gauge.in_base ? gauge.painter->still_prefix() : 0,
+                           damage.get());
+  pixman_image_set_clip_region32(frames.frame_image.get(), nullptr);
+  cairo_surface_mark_dirty(frames.frame.get());
+  return frames.frame.get();
+}
+
+Surface PanelView::paint_afresh() {
+  std::vector<std::unique_ptr<GaugePainter>> fresh;
+  for (Gauge& gauge : gauges_)
+    fresh.push_back(std::make_unique<GaugePainter>(gauge.painter->instance(), bitmaps_, fonts_));
+  const auto swap_painters = [&] {
+    for (std::size_t i = 0; i < gauges_.size(); ++i) std::swap(gauges_[i].painter, fresh[i]);
+  };
+  Frames kept = std::exchange(frames_, make_frames());
+  swap_painters();
+  try {
+    paint();
+  } catch (...) {
+    swap_painters();
+    frames_ = std::move(kept);
+    throw;
+  }
+  swap_painters();
+  Surface afresh = std::move(std::exchange(frames_, std::move(kept)).frame);
+  return afresh;
 }
 
 void PanelView::write_png(const std::string& path) const {
   std::error_code error;
   const fs::path folder = fs::path(path).parent_path();
   if (!folder.empty()) fs::create_directories(folder, error);
-  const cairo_status_t status = cairo_surface_write_to_png(frame_.get(), path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) throw HostError(path + ": cannot be written: " + cairo_status_to_string(status));
+  const cairo_status_t status = cairo_surface_write_to_png(frames_.frame.get(), path.c_str());
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw HostError(path + ": cannot be written: " + cairo_status_to_string(status));
 }
 
 }  // namespace panel_host

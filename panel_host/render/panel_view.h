@@ -1,8 +1,9 @@
 // A panel window as the host shows it: its gauges created in the host, laid
 // out in device pixels, updated and drawn together into one frame. The
 // leading still elements of the gauges (their faces) are kept in a base
-// picture with the window's background and drawn again only when their look
-// changes; each frame starts as a copy of it.
+// picture with the window's background. The frame is kept between paints:
+// a paint restores from the base and composes again only where an element's
+// picture or placement changed, and says which rectangles those were.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
 #include "core/host.h"
+#include "core/panel_config.h"
 #include "fonts.h"
 #include "gauge_painter.h"
-#include "core/panel_config.h"
 
 namespace panel_host {
 
@@ -44,7 +45,13 @@ class PanelView {
   void draw();    // one draw step of every gauge
   // Paints the frame from the gauges' present state and returns it.
   cairo_surface_t* paint();
-  cairo_surface_t* frame() const { return frame_.get(); }
+  cairo_surface_t* frame() const { return frames_.frame.get(); }
+  // The rectangles of the frame that the last paint changed (all of it on
+  // the first paint); an unchanged panel gives none.
+  const std::vector<DeviceRect>& damaged() const { return frames_.damaged; }
+  // The frame painted from nothing, with pictures of its own; this view's
+  // pictures and frame stay as they are. What paint() must equal.
+  Surface paint_afresh();
   // Writes the last painted frame; throws HostError naming the file.
   void write_png(const std::string& path) const;
 
@@ -52,30 +59,33 @@ class PanelView {
   struct Gauge {
     std::unique_ptr<GaugePainter> painter;
     GaugeView view;
-    bool in_base = false;
-    std::vector<std::int64_t> looks;  // the still prefix as the base shows it
-    std::vector<std::int64_t> now;    // as it looks now
+    bool in_base = false;  // its still prefix is drawn in the base
+  };
+  // The pictures a paint keeps: the base and the frame.
+  struct Frames {
+    Surface base;
+    Surface frame;
+    PixmanImage base_image;
+    PixmanImage frame_image;
+    Context base_context;
+    bool painted = false;
+    bool night = false;
+    std::vector<DeviceRect> damaged;
   };
   void add_gauge(GaugeInstance& instance, double x, double y, std::optional<double> width,
                  std::optional<double> height, double scale);
-  void make_frames();
-  bool base_is_stale();
-  void paint_base();
+  Frames make_frames() const;
+  void paint_base(pixman_region32_t* region);
 
   Host& host_;
   BitmapSurfaces bitmaps_;
   FontLibrary fonts_;
   std::vector<Gauge> gauges_;
   int width_ = 0, height_ = 0;
-  Surface background_;       // stretched to the frame, or none
+  Surface background_;  // stretched to the frame, or none
   Surface dark_background_;
   std::optional<std::uint32_t> background_colour_;  // 0x00BBGGRR; none: transparent
-  Surface base_;
-  Surface frame_;
-  PixmanImage frame_image_;
-  Context base_context_;
-  bool base_painted_ = false;
-  bool base_night_ = false;
+  Frames frames_;
 };
 
 }  // namespace panel_host
