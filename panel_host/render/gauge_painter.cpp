@@ -1,5 +1,6 @@
 #include "gauge_painter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,9 @@ double radians(double degrees) {
 // The pixel grid's centres: pivots and positions name pixels, and a needle
 // turns about the centre of its pivot pixel.
 constexpr double kCentre = 0.5;
+
+// Rows of a turned needle's picture sampled together.
+constexpr int kNeedleBand = 8;
 
 }  // namespace
 
@@ -337,19 +341,67 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
   to_bitmap.m[2][0] = 0;
   to_bitmap.m[2][1] = 0;
   to_bitmap.m[2][2] = 1;
+  picture.spans.clear();
+  clear_picture(picture);
   pixman_transform transform;
-  if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) {
-    pixman_image_composite32(PIXMAN_OP_CLEAR, bitmap, nullptr, picture.image.get(), 0, 0, 0, 0, 0, 0,
-                             picture.rect.width, picture.rect.height);
-    return;
-  }
+  if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) return;
+  // Where the bitmap can show (a pixel around it for the filter), in the
+  // picture's pixels: the turned rectangle's corners.
+  const BitmapSize size = bitmaps_.size(instance_.module(), element.bitmap_id);
+  double corner_x[4], corner_y[4];
+  int corner = 0;
+  for (const double u : {-1.0, size.width + 1.0})
+    for (const double v : {-1.0, size.height + 1.0}) {
+      const double du = u - element.pivot.x - kCentre, dv = v - element.pivot.y - kCentre;
+      corner_x[corner] = scale_x * (du * cosine - dv * sine) - shift_x;
+      corner_y[corner] = scale_y * (du * sine + dv * cosine) - shift_y;
+      ++corner;
+    }
+  // Around the edge: corners 0, 1, 3, 2.
+  const int order[4] = {0, 1, 3, 2};
   pixman_image_set_transform(bitmap, &transform);
   pixman_image_set_filter(bitmap, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  // SOURCE: outside the bitmap is transparent, so one composite also clears.
-  pixman_image_composite32(PIXMAN_OP_SRC, bitmap, nullptr, picture.image.get(), 0, 0, 0, 0, 0, 0,
-                           picture.rect.width, picture.rect.height);
+  // The bitmap is sampled band by band, each only as wide as the turned
+  // rectangle is within it: a slanted needle fills little of its box.
+  for (int top = 0; top < picture.rect.height; top += kNeedleBand) {
+    const int bottom = std::min(top + kNeedleBand, picture.rect.height);
+    double left = 1e300, right = -1e300;
+    for (int edge = 0; edge < 4; ++edge) {
+      const int from = order[edge], to = order[(edge + 1) % 4];
+      const double x0 = corner_x[from], y0 = corner_y[from], x1 = corner_x[to], y1 = corner_y[to];
+      const double low = std::max(std::min(y0, y1), static_cast<double>(top));
+      const double high = std::min(std::max(y0, y1), static_cast<double>(bottom));
+      if (low > high) continue;
+      if (y0 == y1) {
+        left = std::min({left, x0, x1});
+        right = std::max({right, x0, x1});
+        continue;
+      }
+      for (const double y : {low, high}) {
+        const double x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    if (!(left <= right)) continue;
+    const int first = std::max(0, static_cast<int>(std::floor(left)) - 1);
+    const int end = std::min(picture.rect.width, static_cast<int>(std::ceil(right)) + 1);
+    if (end <= first) continue;
+    pixman_image_composite32(PIXMAN_OP_SRC, bitmap, nullptr, picture.image.get(), first, top, 0, 0, first,
+                             top, end - first, bottom - top);
+    picture.spans.push_back({picture.rect.x + first, picture.rect.y + top, end - first, bottom - top});
+  }
   pixman_image_set_transform(bitmap, nullptr);
   pixman_image_set_filter(bitmap, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+void GaugePainter::clear_picture(ElementPicture& picture) {
+  cairo_surface_flush(picture.surface.get());
+  unsigned char* data = cairo_image_surface_get_data(picture.surface.get());
+  const int stride = cairo_image_surface_get_stride(picture.surface.get());
+  for (int y = 0; y < picture.rect.height; ++y)
+    std::memset(data + static_cast<std::ptrdiff_t>(y) * stride, 0,
+                static_cast<std::size_t>(picture.rect.width) * 4);
 }
 
 void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool night) {
@@ -389,6 +441,15 @@ void add_rect(pixman_region32_t* region, const DeviceRect& rect) {
   if (region == nullptr || rect.empty()) return;
   pixman_region32_union_rect(region, region, rect.x, rect.y, static_cast<unsigned>(rect.width),
                              static_cast<unsigned>(rect.height));
+}
+
+// What a picture covers: its spans where it has them, else its rectangle.
+void add_covered(pixman_region32_t* region, const auto& picture) {
+  if (picture.spans.empty()) {
+    add_rect(region, picture.rect);
+    return;
+  }
+  for (const DeviceRect& span : picture.spans) add_rect(region, span);
 }
 
 }  // namespace
@@ -438,16 +499,18 @@ void GaugePainter::refresh(const GaugeView& view, bool night, std::size_t base_e
     }
     const ElementLook look = look_of(state, night);
     if (picture.drawn && picture.look.same_as(look)) continue;
-    add_rect(damage, picture.rect);
+    add_covered(damage, picture);
     if (in_base) add_rect(base_damage, picture.rect);
     picture.look = look;
     picture.drawn = true;
     picture.rect = is_hidden(state.element()) ? DeviceRect{} : extent(state, view);
-    add_rect(damage, picture.rect);
+    picture.spans.clear();
     if (in_base) {
+      add_rect(damage, picture.rect);
       add_rect(base_damage, picture.rect);
     } else {
       draw_picture(i, view, night);
+      add_covered(damage, picture);
     }
   }
 }

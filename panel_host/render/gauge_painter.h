@@ -83,12 +83,16 @@ class GaugePainter {
     PixmanImage image;
     Context context;  // kept with the surface: drawing makes none
     DeviceRect rect;  // where it lands; empty when the element shows nothing
+    // Turned needles: the bands of the rectangle the needle reaches into;
+    // outside them the picture is transparent. Empty: all of the rectangle.
+    std::vector<DeviceRect> spans;
     ElementLook look;
     bool drawn = false;
   };
   ElementLook look_of(const ElementState& state, bool night) const;
   DeviceRect extent(const ElementState& state, const GaugeView& view);
   void draw_picture(std::size_t index, const GaugeView& view, bool night);
+  static void clear_picture(ElementPicture& picture);
   void draw_needle_picture(const ElementState& state, const GaugeView& view, bool dark,
                            ElementPicture& picture);
   // Whether the string's picture changed.
