@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/host_error.h"
+#include "png_writer.h"
 
 namespace panel_host {
 namespace {
@@ -252,12 +253,7 @@ Surface PanelView::paint_afresh() {
 }
 
 void PanelView::write_png(const std::string& path) const {
-  std::error_code error;
-  const fs::path folder = fs::path(path).parent_path();
-  if (!folder.empty()) fs::create_directories(folder, error);
-  const cairo_status_t status = cairo_surface_write_to_png(frames_.frame.get(), path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw HostError(path + ": cannot be written: " + cairo_status_to_string(status));
+  write_png_file(frames_.frame.get(), path);
 }
 
 }  // namespace panel_host

@@ -52,7 +52,8 @@ class PanelView {
   // The frame painted from nothing, with pictures of its own; this view's
   // pictures and frame stay as they are. What paint() must equal.
   Surface paint_afresh();
-  // Writes the last painted frame; throws HostError naming the file.
+  // Writes the last painted frame as PNG to `path` ("-": standard output);
+  // throws HostError naming the file. A missing folder is not made.
   void write_png(const std::string& path) const;
 
  private:

@@ -50,8 +50,10 @@ int render_once(const RenderOptions& options, std::ostream& out) {
     throw HostError("--scale " + std::to_string(options.scale) + ": expected a scale above 0 and up to 16");
   const bool panel = names_panel_config(options.source);
   if (panel && !options.gauge.empty())
-    throw HostError(options.source + ": a panel.cfg is rendered whole; drop the gauge name '" + options.gauge + "'");
-  if (!panel && options.gauge.empty()) throw HostError(options.source + ": name the gauge to render (MODULE GAUGE)");
+    throw HostError(options.source + ": a panel.cfg is rendered whole; drop the gauge name '" +
+                    options.gauge + "'");
+  if (!panel && options.gauge.empty())
+    throw HostError(options.source + ": name the gauge to render (MODULE GAUGE)");
   std::ifstream script;
   if (!options.script.empty()) {
     script.open(options.script);
@@ -62,7 +64,8 @@ int render_once(const RenderOptions& options, std::ostream& out) {
   host.night = options.night;
   for (const std::string& key : options.fails) apply_fail(host, key);
   std::unique_ptr<PanelView> view =
-      panel ? std::make_unique<PanelView>(host, read_panel_config(options.source), options.gauges_directory, options.scale)
+      panel ? std::make_unique<PanelView>(host, read_panel_config(options.source), options.gauges_directory,
+                                          options.scale)
             : std::make_unique<PanelView>(host, options.source, options.gauge, options.scale);
   for (const std::string& assignment : options.sets) apply_set(host, assignment);
   if (script.is_open()) PanelScript(*view).run(script, options.script);
@@ -70,7 +73,8 @@ int render_once(const RenderOptions& options, std::ostream& out) {
   view->draw();
   view->paint();
   view->write_png(options.output);
-  out << options.output << '\n';
+  // With "-" the picture itself went to standard output.
+  if (options.output != "-") out << options.output << '\n';
   return 0;
 }
 
