@@ -265,9 +265,7 @@ void RunUpdateLine(benchmark::State& state, std::size_t index) {
   LoopClock clock;
   for (auto _ : state) {
     instance.update();
-    const std::string line = panel_host::json_line({{"event", "update"},
-                                                    {"instance", instance.number()},
-                                                    {"elements", panel_host::instance_state_json(instance)}});
+    const std::string line = panel_host::state_line("update", instance);
     benchmark::DoNotOptimize(line.data());
   }
   if (last_update_seconds() > 0)

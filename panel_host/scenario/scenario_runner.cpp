@@ -39,8 +39,7 @@ GaugeInstance& ScenarioRunner::require_current() const {
 void ScenarioRunner::print(const Json& event) { out_ << json_line(event) << '\n'; }
 
 void ScenarioRunner::print_update(const char* event) {
-  GaugeInstance& instance = require_current();
-  print({{"event", event}, {"instance", instance.number()}, {"elements", instance_state_json(instance)}});
+  out_ << state_line(event, require_current()) << '\n';
 }
 
 void ScenarioRunner::run_line(const std::string& text) {
