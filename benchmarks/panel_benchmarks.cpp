@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -26,9 +27,10 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "render/panel_script.h"
+#include "launch/session_source.h"
 #include "render/panel_view.h"
 #include "report/state_report.h"
+#include "session/script_interpreter.h"
 
 namespace {
 
@@ -91,20 +93,27 @@ std::string tiled_script(std::size_t gauges_per_tile, int tiles) {
 }
 
 struct Panel {
-  panel_host::Host host;
+  std::unique_ptr<panel_host::OpenedSession> opened;
+  panel_host::Host& host;
   std::unique_ptr<panel_host::PanelView> view;
 
-  Panel(const std::string& config, int tiles, double scale) {
-    view = std::make_unique<panel_host::PanelView>(host, panel_host::read_panel_config(config), GAUGES_DIR,
-                                                   scale);
+  static std::unique_ptr<panel_host::OpenedSession> open(const std::string& config) {
+    panel_host::SourceOptions options;
+    options.source = config;
+    options.gauge_folders = {GAUGES_DIR};
+    return panel_host::open_session(options, std::cerr);
+  }
+
+  Panel(const std::string& config, int tiles, double scale) : opened(open(config)), host(opened->host) {
+    view = std::make_unique<panel_host::PanelView>(*opened->session, scale);
     std::istringstream script(tiled_script(view->gauge_count() / static_cast<std::size_t>(tiles), tiles));
-    panel_host::PanelScript(*view).run(script, "cruise.script");
+    panel_host::SilentReporter reporter;
+    panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
     // Settle: the first frames fill the caches.
     for (int i = 0; i < 3; ++i) frame();
   }
   void frame() {
-    view->update();
-    view->draw();
+    opened->session->run_frame();
     benchmark::DoNotOptimize(view->paint());
   }
 };
@@ -265,7 +274,7 @@ void RunUpdateLine(benchmark::State& state, std::size_t index) {
   LoopClock clock;
   for (auto _ : state) {
     instance.update();
-    const std::string line = panel_host::state_line("update", instance);
+    const std::string line = panel_host::state_line("update", instance.number(), instance);
     benchmark::DoNotOptimize(line.data());
   }
   if (last_update_seconds() > 0)

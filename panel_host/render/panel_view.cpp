@@ -27,98 +27,75 @@ void check_frame_size(int width, int height, const std::string& what) {
                     " pixels; the host draws 1 ... " + std::to_string(kLargestFrameSide) + " on a side");
 }
 
-bool ends_with_gau(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".gau";
-}
-
-// Beside the panel.cfg first, then in the gauges folder.
-std::string find_module(const std::string& module, const fs::path& panel_folder,
-                        const std::string& gauges_directory, const std::string& where) {
-  const std::string file = ends_with_gau(module) ? module : module + ".gau";
-  const fs::path beside = panel_folder / file;
-  const fs::path in_gauges = fs::path(gauges_directory) / file;
-  std::error_code error;
-  if (fs::is_regular_file(beside, error)) return beside.string();
-  if (fs::is_regular_file(in_gauges, error)) return in_gauges.string();
-  throw HostError(where + ": module " + module + " not found (looked for " + beside.string() + " and " +
-                  in_gauges.string() + ")");
-}
-
 }  // namespace
 
-PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale)
-    : host_(host) {
-  const auto window = std::find_if(config.windows.begin(), config.windows.end(),
-                                   [](const PanelWindow& candidate) { return candidate.visible; });
-  if (window == config.windows.end()) throw HostError(config.path + ": no visible window");
-  const fs::path folder = fs::path(config.path).parent_path();
-  const std::string at_window = config.path + ":" + std::to_string(window->line);
-  Surface background;
-  if (!window->file.empty()) {
-    const std::string where = config.path + ":" + std::to_string(window->file_line);
-    try {
-      background = load_bmp_file((folder / window->file).string());
-    } catch (const HostError& error) {
-      throw HostError(where + ": background " + error.what());
+PanelView::PanelView(Session& session, double scale)
+    : host_(session.host()), session_(session), scale_(scale) {
+  if (session.is_panel()) {
+    const PanelConfig& config = *session.panel_config();
+    const PanelWindow& window = *session.panel_window();
+    const fs::path folder = fs::path(config.path).parent_path();
+    Surface background;
+    if (!window.file.empty()) {
+      const std::string where = config.path + ":" + std::to_string(window.file_line);
+      try {
+        background = load_bmp_file((folder / window.file).string());
+      } catch (const HostError& error) {
+        throw HostError(where + ": background " + error.what());
+      }
     }
-  }
-  const double width_mm =
-      window->width_mm.value_or(background ? cairo_image_surface_get_width(background.get()) : 0);
-  const double height_mm =
-      window->height_mm.value_or(background ? cairo_image_surface_get_height(background.get()) : 0);
-  width_ = device_pixels(width_mm, scale);
-  height_ = device_pixels(height_mm, scale);
-  check_frame_size(width_, height_, at_window);
-  background_colour_ = window->background_colour.value_or(0x202020);
-  if (background) {
-    background_ = make_image_surface(width_, height_);
-    Context context(cairo_create(background_.get()));
-    cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(background.get()),
-                static_cast<double>(height_) / cairo_image_surface_get_height(background.get()));
-    cairo_set_source_surface(context.get(), background.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
-    cairo_paint(context.get());
-    dark_background_ = darkened_copy(background_.get());
-  }
-  for (const PanelGaugeLine& line : window->gauges) {
-    const std::string where = config.path + ":" + std::to_string(line.line);
-    try {
-      LoadedModule& module = host_.load(find_module(line.module, folder, gauges_directory, where));
-      add_gauge(host_.create(module, module.gauge(line.gauge)), line.x, line.y, line.width, line.height,
-                scale);
-    } catch (const HostError& error) {
-      const std::string message = error.what();
-      throw HostError(message.rfind(where, 0) == 0 ? message : where + ": " + message);
+    const double width_mm =
+        window.width_mm.value_or(background ? cairo_image_surface_get_width(background.get()) : 0);
+    const double height_mm =
+        window.height_mm.value_or(background ? cairo_image_surface_get_height(background.get()) : 0);
+    width_ = device_pixels(width_mm, scale);
+    height_ = device_pixels(height_mm, scale);
+    check_frame_size(width_, height_, config.path + ":" + std::to_string(window.line));
+    background_colour_ = window.background_colour.value_or(0x202020);
+    if (background) {
+      background_ = make_image_surface(width_, height_);
+      Context context(cairo_create(background_.get()));
+      cairo_scale(context.get(),
+                  static_cast<double>(width_) / cairo_image_surface_get_width(background.get()),
+                  static_cast<double>(height_) / cairo_image_surface_get_height(background.get()));
+      cairo_set_source_surface(context.get(), background.get(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
+      cairo_paint(context.get());
+      dark_background_ = darkened_copy(background_.get());
     }
+    lay_out();
+  } else {
+    lay_out();
+    if (gauges_.empty()) throw HostError("the session has no gauge to draw");
+    width_ = gauges_.front().view.width;
+    height_ = gauges_.front().view.height;
   }
-  frames_ = make_frames();
-}
-
-PanelView::PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale)
-    : host_(host) {
-  LoadedModule& module = host_.load(module_path);
-  add_gauge(host_.create(module, module.gauge(gauge)), 0, 0, std::nullopt, std::nullopt, scale);
-  width_ = gauges_.front().view.width;
-  height_ = gauges_.front().view.height;
   frames_ = make_frames();
 }
 
 PanelView::~PanelView() = default;
 
-void PanelView::add_gauge(GaugeInstance& instance, double x, double y, std::optional<double> width,
-                          std::optional<double> height, double scale) {
+void PanelView::lay_out() {
+  gauges_.clear();
+  for (const PanelSlot& slot : session_.slots())
+    if (slot.instance != nullptr && slot.instance->alive()) add_gauge(*slot.instance, slot.box);
+  layout_version_ = session_.layout_version();
+  // New painters: the next paint draws everything.
+  frames_.painted = false;
+}
+
+void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
   Gauge gauge;
   gauge.painter = std::make_unique<GaugePainter>(instance, bitmaps_, fonts_);
   const BitmapSize size = gauge.painter->size();
   // Without a width the gauge keeps its root bitmap's size; with a width
   // alone its height follows the bitmap's proportions.
-  const double units_wide = width.value_or(size.width);
-  const double units_high = height.value_or(width ? units_wide * size.height / size.width : size.height);
-  gauge.view = {device_pixels(x, scale), device_pixels(y, scale),
-                std::max(1, device_pixels(units_wide, scale)), std::max(1, device_pixels(units_high, scale))};
+  const double units_wide = box.width.value_or(size.width);
+  const double units_high =
+      box.height.value_or(box.width ? units_wide * size.height / size.width : size.height);
+  gauge.view = {device_pixels(box.x, scale_), device_pixels(box.y, scale_),
+                std::max(1, device_pixels(units_wide, scale_)),
+                std::max(1, device_pixels(units_high, scale_))};
   check_frame_size(gauge.view.width, gauge.view.height,
                    instance.module().path() + ": gauge \"" + instance.gauge().name + "\"");
   gauge.in_base = std::none_of(gauges_.begin(), gauges_.end(),
@@ -134,14 +111,6 @@ PanelView::Frames PanelView::make_frames() const {
   frames.frame_image = pixman_view(frames.frame.get());
   frames.base_context.reset(cairo_create(frames.base.get()));
   return frames;
-}
-
-void PanelView::update() {
-  for (Gauge& gauge : gauges_) gauge.painter->instance().update();
-}
-
-void PanelView::draw() {
-  for (Gauge& gauge : gauges_) gauge.painter->instance().draw();
 }
 
 void PanelView::paint_base(pixman_region32_t* region) {
@@ -191,6 +160,7 @@ class Region {
 }  // namespace
 
 cairo_surface_t* PanelView::paint() {
+  if (layout_version_ != session_.layout_version()) lay_out();
   Frames& frames = frames_;
   Region damage, base_damage;
   if (!frames.painted || frames.night != host_.night) {
@@ -232,6 +202,7 @@ cairo_surface_t* PanelView::paint() {
 }
 
 Surface PanelView::paint_afresh() {
+  if (layout_version_ != session_.layout_version()) lay_out();
   std::vector<std::unique_ptr<GaugePainter>> fresh;
   for (Gauge& gauge : gauges_)
     fresh.push_back(std::make_unique<GaugePainter>(gauge.painter->instance(), bitmaps_, fonts_));

@@ -1,5 +1,5 @@
-// A panel window as the host shows it: its gauges created in the host, laid
-// out in device pixels, updated and drawn together into one frame. The
+// A session's panel as the host shows it: the window's background and the
+// session's gauges laid out in device pixels, painted into one frame. The
 // leading still elements of the gauges (their faces) are kept in a base
 // picture with the window's background. The frame is kept between paints:
 // a paint restores from the base and composes again only where an element's
@@ -14,9 +14,9 @@
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
 #include "core/host.h"
-#include "core/panel_config.h"
 #include "fonts.h"
 #include "gauge_painter.h"
+#include "session/session.h"
 
 namespace panel_host {
 
@@ -25,24 +25,23 @@ inline constexpr int kLargestFrameSide = 16384;
 
 class PanelView {
  public:
-  // The first visible window of `config`; modules are looked for beside the
-  // panel.cfg, then in `gauges_directory`. Throws HostError "panel.cfg:LINE: ...".
-  PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale);
-  // One gauge on its own, at its root bitmap's size, on a transparent frame.
-  PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale);
+  // A panel session's window, with its background (relative to the
+  // panel.cfg's folder); a gauge session's gauge on its own, at its root
+  // bitmap's size, on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
+  PanelView(Session& session, double scale);
   ~PanelView();
   PanelView(const PanelView&) = delete;
   PanelView& operator=(const PanelView&) = delete;
 
-  Host& host() const { return host_; }
+  Session& session() const { return session_; }
+  Host& host() const { return session_.host(); }
+  // The gauges drawn: the session's panel slots that hold an instance.
   std::size_t gauge_count() const { return gauges_.size(); }
   GaugeInstance& instance(std::size_t index) const { return gauges_.at(index).painter->instance(); }
   const GaugeView& view(std::size_t index) const { return gauges_.at(index).view; }
   int width() const { return width_; }
   int height() const { return height_; }
 
-  void update();  // one update pass of every gauge, in panel order
-  void draw();    // one draw step of every gauge
   // Paints the frame from the gauges' present state and returns it.
   cairo_surface_t* paint();
   cairo_surface_t* frame() const { return frames_.frame.get(); }
@@ -73,12 +72,15 @@ class PanelView {
     bool night = false;
     std::vector<DeviceRect> damaged;
   };
-  void add_gauge(GaugeInstance& instance, double x, double y, std::optional<double> width,
-                 std::optional<double> height, double scale);
+  void lay_out();  // the gauges of the session's slots, again after a reload
+  void add_gauge(GaugeInstance& instance, const GaugeBox& box);
   Frames make_frames() const;
   void paint_base(pixman_region32_t* region);
 
   Host& host_;
+  Session& session_;
+  double scale_;
+  std::uint64_t layout_version_ = 0;
   BitmapSurfaces bitmaps_;
   FontLibrary fonts_;
   std::vector<Gauge> gauges_;

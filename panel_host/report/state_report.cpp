@@ -162,13 +162,13 @@ void append_instance_state(std::string& out, const GaugeInstance& instance) {
   out += ']';
 }
 
-std::string state_line(std::string_view event, const GaugeInstance& instance) {
+std::string state_line(std::string_view event, int number, const GaugeInstance& instance) {
   std::string out;
   out.reserve(64 + 160 * instance.elements().size());
   out += "{\"event\": ";
   append_string(out, event);
   out += ", \"instance\": ";
-  append_integer(out, instance.number());
+  append_integer(out, number);
   out += ", \"elements\": ";
   append_instance_state(out, instance);
   out += '}';

@@ -18,7 +18,7 @@ Json instance_state_json(const GaugeInstance& instance);
 void append_element_state(std::string& out, const ElementState& state, int index);
 void append_instance_state(std::string& out, const GaugeInstance& instance);
 
-// `run`'s update line: {"event": EVENT, "instance": K, "elements": [STATE, ...]}.
-std::string state_line(std::string_view event, const GaugeInstance& instance);
+// `run`'s update line: {"event": EVENT, "instance": NUMBER, "elements": [STATE, ...]}.
+std::string state_line(std::string_view event, int number, const GaugeInstance& instance);
 
 }  // namespace panel_host

@@ -120,7 +120,7 @@ TEST_P(GaugeLine, IsTheLineBuiltFromJsonValues) {
       panel_host::json_line({{"event", "update"},
                              {"instance", instance.number()},
                              {"elements", panel_host::instance_state_json(instance)}});
-  EXPECT_EQ(panel_host::state_line("update", instance), expected);
+  EXPECT_EQ(panel_host::state_line("update", instance.number(), instance), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corvel1, GaugeLine,

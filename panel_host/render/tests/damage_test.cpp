@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "render/panel_script.h"
 #include "render/panel_view.h"
+#include "session/script_interpreter.h"
+#include "test_gauges.h"
 
 namespace {
 
@@ -111,17 +112,21 @@ bool inside(const std::vector<DeviceRect>& rects, int x, int y) {
 
 class DamageTracking : public testing::TestWithParam<double> {};
 
+// The demo panel after its cruise script.
+struct DemoPanel {
+  explicit DemoPanel(double scale) : viewed(std::string(DEMO_DIR) + "/panel.cfg", scale) {
+    std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
+    panel_host::SilentReporter reporter;
+    panel_host::ScriptInterpreter(viewed.session, reporter).run(script, "cruise.script");
+  }
+  render_tests::ViewedSession viewed;
+};
+
 TEST_P(DamageTracking, EveryFrameEqualsOneDrawnFromNothing) {
-  panel_host::Host host;
-  PanelView view(host, panel_host::read_panel_config(std::string(DEMO_DIR) + "/panel.cfg"), GAUGES_DIR,
-                 GetParam());
-  std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
-  panel_host::PanelScript(view).run(script, "cruise.script");
-  const auto frame = [&view] {
-    view.update();
-    view.draw();
-    view.paint();
-  };
+  DemoPanel demo(GetParam());
+  panel_host::Host& host = demo.viewed.host();
+  PanelView& view = demo.viewed.view;
+  const auto frame = [&demo] { demo.viewed.frame(); };
   frame();
   EXPECT_EQ(view.damaged().size(), 1u) << "the first paint damages the whole frame";
   std::vector<std::uint32_t> before = pixels_of(view.frame());
@@ -157,18 +162,13 @@ INSTANTIATE_TEST_SUITE_P(Scales, DamageTracking, testing::Values(1.0, 1.5, 2.0))
 // A frame where nothing changed damages nothing and keeps its pixels; the
 // same frame painted again after a change damages only near the change.
 TEST(DamageTracking, ANeedleDamagesItsNeighbourhoodOnly) {
-  panel_host::Host host;
-  PanelView view(host, panel_host::read_panel_config(std::string(DEMO_DIR) + "/panel.cfg"), GAUGES_DIR, 1.0);
-  std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
-  panel_host::PanelScript(view).run(script, "cruise.script");
-  view.update();
-  view.paint();
-  view.update();
-  view.paint();
+  DemoPanel demo(1.0);
+  PanelView& view = demo.viewed.view;
+  demo.viewed.frame();
+  demo.viewed.frame();
   ASSERT_TRUE(view.damaged().empty());
-  set(host, 351, 1900);  // the accelerometer, gauge 9 at (1150, 40), 210 wide
-  view.update();
-  view.paint();
+  set(demo.viewed.host(), 351, 1900);  // the accelerometer, gauge 9 at (1150, 40), 210 wide
+  demo.viewed.frame();
   ASSERT_FALSE(view.damaged().empty());
   for (const DeviceRect& rect : view.damaged()) {
     EXPECT_GE(rect.x, 1150);

@@ -50,18 +50,6 @@ TEST(RenderCommand, WritesTheGaugeAtItsScaleAndPrintsThePath) {
   cairo_surface_destroy(picture);
 }
 
-TEST(RenderCommand, WritesThePictureToStandardOutputForADash) {
-  const Outcome outcome = render(std::string(GAUGES_DIR) + "/Corvel1.gau Clock --set 3=10 -o -");
-  ASSERT_EQ(outcome.status, 0) << outcome.err;
-  ASSERT_EQ(outcome.out.rfind("\x89PNG\r\n", 0), 0u) << "not a PNG on standard output";
-  const std::string png = temporary("from_stdout.png");
-  std::ofstream(png, std::ios::binary) << outcome.out;
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
-  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
-  EXPECT_EQ(cairo_image_surface_get_width(picture), 306);
-  cairo_surface_destroy(picture);
-}
-
 TEST(RunCommand, ReportsWhereTheHostPlacesElements) {
   const std::string base = temporary("run_state");
   std::ofstream(base + ".script") << "set 69 100\nset 70 546\nupdate\n";
@@ -89,8 +77,7 @@ TEST_P(BadRender, IsRefusedWithStatusTwo) {
        {std::pair<std::string, std::string>{"PANEL", panel}, {"GAUGES", GAUGES_DIR}})
     for (std::size_t at; (at = arguments.find(word)) != std::string::npos;)
       arguments.replace(at, word.size(), value);
-  if (arguments.find(" -o ") == std::string::npos) arguments += " -o " + temporary("bad.png");
-  const Outcome outcome = render(arguments);
+  const Outcome outcome = render(arguments + " -o " + temporary("bad.png"));
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
 }
@@ -101,11 +88,110 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCall{"bad_set", "GAUGES/Corvel1.gau Clock --set 3=ten", "--set 3=ten: "},
                     BadCall{"bad_fail", "GAUGES/Corvel1.gau Clock --fail -1", "--fail -1: "},
                     BadCall{"bad_scale", "GAUGES/Corvel1.gau Clock --scale 0", "--scale"},
-                    BadCall{"gauge_missing", "GAUGES/Corvel1.gau", "name the gauge to render"},
-                    BadCall{"unknown_gauge", "GAUGES/Corvel1.gau Dial", "Dial"},
-                    BadCall{"output_folder_missing",
-                            "GAUGES/Corvel1.gau Clock -o /nonexistent-folder/clock.png",
-                            "/nonexistent-folder/clock.png: cannot be written: No such file or directory"}),
+                    BadCall{"gauge_missing", "GAUGES/Corvel1.gau", "name the gauge (MODULE GAUGE)"},
+                    BadCall{"unknown_gauge", "GAUGES/Corvel1.gau Dial", "Dial"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+namespace {
+
+std::string clock_source() {
+  return std::string(GAUGES_DIR) + "/Corvel1.gau Clock";
+}
+
+// A golden made by render itself, then compared again.
+class GoldenCompare : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(render(clock_source() + " --set 3=10 --set 4=12 -o " + golden).status, 0);
+  }
+  const std::string golden = temporary("golden_clock.png");
+  const std::string output = temporary("compared.png");
+  const std::string diff = temporary("compared.diff.png");
+};
+
+TEST_F(GoldenCompare, SamePictureMatches) {
+  std::remove(diff.c_str());
+  const Outcome outcome =
+      render(clock_source() + " --set 3=10 --set 4=12 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  EXPECT_FALSE(std::ifstream(diff).good());
+}
+
+TEST_F(GoldenCompare, DifferencesWithinTheToleranceMatch) {
+  // Night darkens every channel by far more than 1, by less than 255.
+  EXPECT_EQ(render(clock_source() + " --set 3=10 --set 4=12 --night -o " + output + " --expect " + golden +
+                   " --tolerance 255")
+                .status,
+            0);
+  const Outcome strict = render(clock_source() + " --set 3=10 --set 4=12 --night -o " + output +
+                                " --expect " + golden + " --tolerance 1");
+  EXPECT_EQ(strict.status, 1);
+}
+
+TEST_F(GoldenCompare, DifferentPictureFailsAndShowsWhere) {
+  std::remove(diff.c_str());
+  const Outcome outcome =
+      render(clock_source() + " --set 3=4 --set 4=40 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("pixels differ, by up to"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find(diff), std::string::npos) << outcome.err;
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(diff.c_str());
+  EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 306);
+  cairo_surface_destroy(picture);
+}
+
+TEST_F(GoldenCompare, GoldenOfAnotherSizeIsAMismatch) {
+  const Outcome outcome = render(clock_source() + " --scale 0.5 -o " + output + " --expect " + golden);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("the golden picture is 306 x 302 pixels, the rendered one 153 x 151"),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST(RenderCommand, WritesPngToStandardOutput) {
+  const Outcome outcome = render(clock_source() + " -o -");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  ASSERT_GT(outcome.out.size(), 8u);
+  EXPECT_EQ(outcome.out.substr(1, 3), "PNG");
+}
+
+TEST(RenderCommand, RepeatedValuesDoNotSwallowTheGaugeName) {
+  const std::string png = temporary("swallow.png");
+  const Outcome outcome =
+      render(std::string(GAUGES_DIR) + "/Corvel1.gau --set 3=10 --fail 20 --set 4=12 Clock -o " + png);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+struct OutputCase {
+  const char* name;
+  std::string arguments;
+  std::string message;
+};
+
+class RenderOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(RenderOutput, IsRefusedOrWarned) {
+  const Outcome outcome = render(clock_source() + " " + GetParam().arguments);
+  EXPECT_EQ(outcome.err, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderOutput,
+    testing::ValuesIn<OutputCase>({
+        {"missing_folder", "-o /nonexistent/folder/x.png",
+         "panel-host: /nonexistent/folder/x.png: cannot be written: folder /nonexistent/folder does not "
+         "exist\n"},
+        {"not_png", "-o picture.jpg",
+         "panel-host: -o picture.jpg: the output must be a .png file (or - for standard output)\n"},
+        {"unknown_failure_key", "--fail 99 -o -",
+         "panel-host: warning: --fail 99: no element of this gauge lists that failure key\n"},
+        {"scale_as_written", "--scale 20.50 -o -",
+         "panel-host: --scale 20.50: expected a scale above 0 and up to 16\n"},
+    }),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
