@@ -169,13 +169,18 @@ cairo_surface_t* PanelView::paint() {
                                static_cast<unsigned>(height_));
     pixman_region32_copy(base_damage.get(), damage.get());
   }
+  // A paint that fails part way (a bitmap missing) leaves pictures newer
+  // than the frame: the next one starts from nothing.
+  frames.painted = false;
+  frames.damaged.clear();
   for (Gauge& gauge : gauges_)
     gauge.painter->refresh(gauge.view, host_.night, gauge.in_base ? gauge.painter->still_prefix() : 0,
                            damage.get(), base_damage.get());
-  frames.painted = true;
   frames.night = host_.night;
-  frames.damaged.clear();
-  if (damage.empty()) return frames.frame.get();
+  if (damage.empty()) {
+    frames.painted = true;
+    return frames.frame.get();
+  }
   pixman_region32_intersect_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
                                  static_cast<unsigned>(height_));
   pixman_region32_intersect_rect(base_damage.get(), base_damage.get(), 0, 0, static_cast<unsigned>(width_),
@@ -192,12 +197,21 @@ cairo_surface_t* PanelView::paint() {
                              rect.x, rect.y, 0, 0, rect.x, rect.y, rect.width, rect.height);
     frames.damaged.push_back(rect);
   }
-  pixman_image_set_clip_region32(frames.frame_image.get(), damage.get());
-  for (Gauge& gauge : gauges_)
+  // Each gauge within its own share of the damage: a clip of a few
+  // rectangles, not of every rectangle of the panel.
+  Region within;
+  for (Gauge& gauge : gauges_) {
+    pixman_region32_intersect_rect(within.get(), damage.get(), gauge.view.x, gauge.view.y,
+                                   static_cast<unsigned>(gauge.view.width),
+                                   static_cast<unsigned>(gauge.view.height));
+    if (within.empty()) continue;
+    pixman_image_set_clip_region32(frames.frame_image.get(), within.get());
     gauge.painter->compose(frames.frame_image.get(), gauge.in_base ? gauge.painter->still_prefix() : 0,
-                           damage.get());
+                           within.get());
+  }
   pixman_image_set_clip_region32(frames.frame_image.get(), nullptr);
   cairo_surface_mark_dirty(frames.frame.get());
+  frames.painted = true;
   return frames.frame.get();
 }
 
