@@ -12,18 +12,45 @@ namespace {
 
 constexpr std::size_t kPathCapacity = 4096;
 
-bool is_bare_name(const char* name) { return std::strchr(name, '/') == nullptr; }
+bool is_bare_name(const char* name) {
+  return std::strchr(name, '/') == nullptr;
+}
+
+// The folder of the code calling us with its slash ("<folder>/"), found with
+// dladdr and formatted once: the file does not move while it is loaded, and
+// the generated modules look for their sound library on every update. A
+// fixed buffer of characters, filled on first use.
+struct SelfFolder {
+  char text[kPathCapacity];
+  std::size_t length;
+  bool found;
+};
+
+const SelfFolder& self_folder() {
+  static const SelfFolder folder = [] {
+    SelfFolder made{};
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&self_folder), &info) == 0 || info.dli_fname == nullptr) return made;
+    const char* slash = std::strrchr(info.dli_fname, '/');
+    const int length = slash ? static_cast<int>(slash - info.dli_fname) : 1;
+    const char* text = slash ? info.dli_fname : ".";
+    const int written = std::snprintf(made.text, sizeof made.text, "%.*s/", length, text);
+    made.found = written > 0 && static_cast<std::size_t>(written) < sizeof made.text;
+    made.length = made.found ? static_cast<std::size_t>(written) : 0;
+    return made;
+  }();
+  return folder;
+}
 
 // "<folder of the code calling us>/<name>.so", false if it does not fit.
 bool path_beside_self(const char* name, char* out, std::size_t capacity) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&path_beside_self), &info) == 0 || info.dli_fname == nullptr)
-    return false;
-  const char* slash = std::strrchr(info.dli_fname, '/');
-  const int folder = slash ? static_cast<int>(slash - info.dli_fname) : 1;
-  const char* folder_text = slash ? info.dli_fname : ".";
-  const int written = std::snprintf(out, capacity, "%.*s/%s.so", folder, folder_text, name);
-  return written > 0 && static_cast<std::size_t>(written) < capacity;
+  const SelfFolder& folder = self_folder();
+  const std::size_t name_length = std::strlen(name);
+  if (!folder.found || folder.length + name_length + sizeof ".so" > capacity) return false;
+  std::memcpy(out, folder.text, folder.length);
+  std::memcpy(out + folder.length, name, name_length);
+  std::memcpy(out + folder.length + name_length, ".so", sizeof ".so");
+  return true;
 }
 
 // Calls open(path, flags) for the module's own folder, then the usual search.
@@ -44,7 +71,9 @@ LibraryHandle find_loaded(const char* name) {
   return handle;
 }
 
-LibraryHandle load(const char* name) { return open_by_name(name, RTLD_NOW | RTLD_LOCAL); }
+LibraryHandle load(const char* name) {
+  return open_by_name(name, RTLD_NOW | RTLD_LOCAL);
+}
 
 LibraryEntry look_up(LibraryHandle library, const char* name) {
   if (library == nullptr) return nullptr;
@@ -69,7 +98,9 @@ const gauge_kit::BitmapDirectory* directory_of(LibraryHandle module) {
 
 }  // namespace
 
-const LibraryServices& system_library_services() { return kSystemServices; }
+const LibraryServices& system_library_services() {
+  return kSystemServices;
+}
 
 LibraryHandle load_library_path(const char* path, char* error, std::size_t error_size) {
   char local[kPathCapacity];
@@ -93,8 +124,7 @@ BitmapBytes find_bitmap(LibraryHandle module, std::int32_t id) {
   if (directory == nullptr) return {nullptr, 0, true};
   for (std::uint32_t i = 0; i < directory->count; ++i) {
     const gauge_kit::BitmapResource& bitmap = directory->bitmaps[i];
-    if (bitmap.id == id)
-      return {bitmap.begin, static_cast<std::size_t>(bitmap.end - bitmap.begin), true};
+    if (bitmap.id == id) return {bitmap.begin, static_cast<std::size_t>(bitmap.end - bitmap.begin), true};
   }
   return {nullptr, 0, true};
 }
@@ -104,7 +134,8 @@ std::size_t list_bitmaps(LibraryHandle module, std::int32_t* ids, std::size_t ca
   if (directory == nullptr) return 0;
   if (ids == nullptr) return directory->count;
   std::size_t written = 0;
-  for (; written < directory->count && written < capacity; ++written) ids[written] = directory->bitmaps[written].id;
+  for (; written < directory->count && written < capacity; ++written)
+    ids[written] = directory->bitmaps[written].id;
   return written;
 }
 

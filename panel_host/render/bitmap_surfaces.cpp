@@ -29,7 +29,8 @@ Surface surface_from_rgb(const DecodedBitmap& pixels, bool transparent, bool dar
   const double level = dark ? kNightLevel : 1.0;
   for (int y = 0; y < pixels.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    const std::uint8_t* rgb = pixels.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) * 3;
+    const std::uint8_t* rgb =
+        pixels.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) * 3;
     for (int x = 0; x < pixels.width; ++x, rgb += 3) {
       const bool black = rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
       row[x] = transparent && black ? 0u : argb(rgb[0], rgb[1], rgb[2], level);
@@ -53,7 +54,8 @@ PixmanImage pixman_view(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
   PixmanImage image(pixman_image_create_bits(
       PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
-      reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), cairo_image_surface_get_stride(surface)));
+      reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+      cairo_image_surface_get_stride(surface)));
   if (!image) throw HostError("cannot make a pixman image");
   return image;
 }
@@ -70,18 +72,28 @@ BitmapSurfaces::Entry& BitmapSurfaces::entry(const LoadedModule& module, std::in
   std::optional<DecodedBitmap> pixels = decode_bitmap(module.library(), id);
   if (!pixels) {
     const bool present = !bitmap_file_bytes(module.library(), id).empty();
-    throw HostError(module.path() + ": bitmap " + std::to_string(id) + (present ? " cannot be decoded" : " is missing"));
+    throw HostError(module.path() + ": bitmap " + std::to_string(id) +
+                    (present ? " cannot be decoded" : " is missing"));
   }
   Entry& created = entries_[key];
   created.pixels = std::move(*pixels);
   return created;
 }
 
-cairo_surface_t* BitmapSurfaces::get(const LoadedModule& module, std::int32_t id, bool transparent, bool dark) {
+cairo_surface_t* BitmapSurfaces::get(const LoadedModule& module, std::int32_t id, bool transparent,
+                                     bool dark) {
   Entry& found = entry(module, id);
   Surface& variant = found.variants[(transparent ? 1 : 0) + (dark ? 2 : 0)];
   if (!variant) variant = surface_from_rgb(found.pixels, transparent, dark);
   return variant.get();
+}
+
+pixman_image_t* BitmapSurfaces::image(const LoadedModule& module, std::int32_t id, bool transparent,
+                                      bool dark) {
+  cairo_surface_t* surface = get(module, id, transparent, dark);
+  PixmanImage& image = entry(module, id).images[(transparent ? 1 : 0) + (dark ? 2 : 0)];
+  if (!image) image = pixman_view(surface);
+  return image.get();
 }
 
 BitmapSize BitmapSurfaces::size(const LoadedModule& module, std::int32_t id) {
@@ -100,7 +112,10 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
   int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x) {
-      const std::uint8_t* rgb = pixels.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) + static_cast<std::size_t>(x)) * 3;
+      const std::uint8_t* rgb =
+          pixels.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) +
+                               static_cast<std::size_t>(x)) *
+                                  3;
       const bool shows = rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0;
       data[static_cast<std::ptrdiff_t>(y) * stride + x] = shows ? 0xFF : 0x00;
       if (shows) {
@@ -111,22 +126,28 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
       }
     }
   cairo_surface_mark_dirty(found.mask_surface.get());
-  found.mask = {found.mask_surface.get(), left, top, std::max(0, right - left + 1), std::max(0, bottom - top + 1)};
+  found.mask = {found.mask_surface.get(), left, top, std::max(0, right - left + 1),
+                std::max(0, bottom - top + 1)};
   return found.mask;
 }
 
 Surface load_bmp_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw HostError(path + ": cannot be read");
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
   int width = 0;
   int height = 0;
   int channels = 0;
   stbi_uc* pixels = bytes.size() > static_cast<std::size_t>(INT32_MAX)
                         ? nullptr
-                        : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
+                        : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                                &channels, 3);
   if (pixels == nullptr) throw HostError(path + ": not a BMP file the host can read");
-  DecodedBitmap decoded{width, height, {pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3}};
+  DecodedBitmap decoded{
+      width,
+      height,
+      {pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3}};
   stbi_image_free(pixels);
   return surface_from_rgb(decoded, false, false);
 }

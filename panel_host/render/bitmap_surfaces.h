@@ -35,13 +35,16 @@ class BitmapSurfaces {
   // Bitmap `id` of `module`; throws HostError naming the module and the id
   // when the module has no such bitmap or it cannot be decoded.
   cairo_surface_t* get(const LoadedModule& module, std::int32_t id, bool transparent, bool dark);
+  // The same pixels as a pixman image, for drawing with one composite.
+  pixman_image_t* image(const LoadedModule& module, std::int32_t id, bool transparent, bool dark);
   const BitmapMask& mask(const LoadedModule& module, std::int32_t id);
   BitmapSize size(const LoadedModule& module, std::int32_t id);
 
  private:
   struct Entry {
     DecodedBitmap pixels;
-    Surface variants[4];  // index: transparent + 2 * dark
+    Surface variants[4];    // index: transparent + 2 * dark
+    PixmanImage images[4];  // pixman views of the variants
     Surface mask_surface;
     BitmapMask mask;
   };

@@ -1,5 +1,7 @@
 #include "gauge_painter.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,15 +15,26 @@ using namespace gauge_kit;
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool is_dark(const ElementHeader& element, bool night) { return night && (element.image_flags & kImageBright) == 0; }
-bool is_transparent(const ElementHeader& element) { return (element.image_flags & kImageTransparent) != 0; }
-bool is_hidden(const ElementHeader& element) { return (element.image_flags & kImageHidden) != 0; }
+bool is_dark(const ElementHeader& element, bool night) {
+  return night && (element.image_flags & kImageBright) == 0;
+}
+bool is_transparent(const ElementHeader& element) {
+  return (element.image_flags & kImageTransparent) != 0;
+}
+bool is_hidden(const ElementHeader& element) {
+  return (element.image_flags & kImageHidden) != 0;
+}
 
-double radians(double degrees) { return std::fmod(degrees, 360.0) * kPi / 180.0; }
+double radians(double degrees) {
+  return std::fmod(degrees, 360.0) * kPi / 180.0;
+}
 
 // The pixel grid's centres: pivots and positions name pixels, and a needle
 // turns about the centre of its pivot pixel.
 constexpr double kCentre = 0.5;
+
+// Rows of a turned needle's picture sampled together.
+constexpr int kNeedleBand = 8;
 
 }  // namespace
 
@@ -43,23 +56,15 @@ GaugePainter::GaugePainter(GaugeInstance& instance, BitmapSurfaces& bitmaps, Fon
   }
 }
 
-void GaugePainter::still_looks(bool night, std::int64_t* out) const {
-  for (std::size_t i = 0; i < still_prefix_; ++i) {
-    const ElementState& state = instance_.elements()[i];
-    const ElementHeader& element = state.element();
-    const std::int32_t picture = element.kind == ElementKind::Icon ? icon_picture(state) : element.bitmap_id;
-    out[i] = static_cast<std::int64_t>(picture) << 8 | (is_hidden(element) ? 4 : 0) | (is_dark(element, night) ? 2 : 0) |
-             (is_transparent(element) ? 1 : 0);
-  }
-}
-
-void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std::size_t first, std::size_t last) {
+void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std::size_t first,
+                         std::size_t last) {
   cairo_save(target);
   cairo_set_antialias(target, CAIRO_ANTIALIAS_NONE);
   cairo_rectangle(target, view.x, view.y, view.width, view.height);
   cairo_clip(target);
   cairo_translate(target, view.x, view.y);
-  cairo_scale(target, static_cast<double>(view.width) / size_.width, static_cast<double>(view.height) / size_.height);
+  cairo_scale(target, static_cast<double>(view.width) / size_.width,
+              static_cast<double>(view.height) / size_.height);
   const std::vector<ElementState>& elements = instance_.elements();
   for (std::size_t i = first; i < last && i < elements.size(); ++i) {
     const ElementState& state = elements[i];
@@ -67,13 +72,16 @@ void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std
     const bool dark = is_dark(state.element(), night);
     switch (state.element().kind) {
       case ElementKind::StaticImage:
-        paint_bitmap(target, state, state.element().bitmap_id, state.element().position.x, state.element().position.y, dark);
+        paint_bitmap(target, state, state.element().bitmap_id, state.element().position.x,
+                     state.element().position.y, dark);
         break;
       case ElementKind::Icon:
-        paint_bitmap(target, state, icon_picture(state), state.element().position.x, state.element().position.y, dark);
+        paint_bitmap(target, state, icon_picture(state), state.element().position.x,
+                     state.element().position.y, dark);
         break;
       case ElementKind::Slider:
-        paint_bitmap(target, state, state.element().bitmap_id, state.element().position.x + state.placement.dx,
+        paint_bitmap(target, state, state.element().bitmap_id,
+                     state.element().position.x + state.placement.dx,
                      state.element().position.y + state.placement.dy, dark);
         break;
       case ElementKind::Needle:
@@ -93,7 +101,8 @@ void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std
   cairo_restore(target);
 }
 
-void GaugePainter::paint_bitmap(cairo_t* cr, const ElementState& state, std::int32_t id, double x, double y, bool dark) {
+void GaugePainter::paint_bitmap(cairo_t* cr, const ElementState& state, std::int32_t id, double x, double y,
+                                bool dark) {
   const LoadedModule& module = instance_.module();
   cairo_surface_t* surface = bitmaps_.get(module, id, is_transparent(state.element()), dark);
   const BitmapSize size = bitmaps_.size(module, id);
@@ -177,11 +186,13 @@ void GaugePainter::paint_sprite(cairo_t* cr, const ElementState& state, bool dar
   cairo_restore(cr);
 }
 
-void GaugePainter::prepare_string(const ElementState& state, std::size_t index, const GaugeView& view, bool dark) {
+bool GaugePainter::prepare_string(const ElementState& state, std::size_t index, const GaugeView& view,
+                                  bool dark) {
   const ElementHeader& element = state.element();
   const auto& string = element_as<StringElement>(&const_cast<ElementHeader&>(element));
   const std::string_view text =
-      state.text ? std::string_view(state.text.get(), strnlen(state.text.get(), state.text_size)) : std::string_view();
+      state.text ? std::string_view(state.text.get(), strnlen(state.text.get(), state.text_size))
+                 : std::string_view();
   const double scale_x = static_cast<double>(view.width) / size_.width;
   const double scale_y = static_cast<double>(view.height) / size_.height;
   // Only the part of the box on the gauge is drawn.
@@ -192,8 +203,9 @@ void GaugePainter::prepare_string(const ElementState& state, std::size_t index, 
   const double right = std::min(box_left + std::max(0, string.box_width), static_cast<double>(size_.width));
   const double bottom = std::min(box_top + std::max(0, string.box_height), static_cast<double>(size_.height));
   if (right <= left || bottom <= top) {
+    const bool had_picture = strings_[index].image() != nullptr;
     strings_[index] = StringPicture();
-    return;
+    return had_picture;
   }
   const int x = static_cast<int>(std::floor(view.x + left * scale_x));
   const int y = static_cast<int>(std::floor(view.y + top * scale_y));
@@ -205,11 +217,11 @@ void GaugePainter::prepare_string(const ElementState& state, std::size_t index, 
                       view.y + box_top * scale_y - y,
                       scale_x,
                       scale_y};
-  strings_[index].prepare(fonts_, string, text, box, dark);
+  return strings_[index].prepare(fonts_, string, text, box, dark);
 }
 
-void GaugePainter::paint_string(cairo_t* cr, const ElementState& state, std::size_t index, const GaugeView& view,
-                                bool dark) {
+void GaugePainter::paint_string(cairo_t* cr, const ElementState& state, std::size_t index,
+                                const GaugeView& view, bool dark) {
   prepare_string(state, index, view, dark);
   if (strings_[index].image() != nullptr) strings_[index].paint(cr);
 }
@@ -218,14 +230,24 @@ GaugePainter::ElementLook GaugePainter::look_of(const ElementState& state, bool 
   const ElementHeader& element = state.element();
   ElementLook look;
   look.picture = element.kind == ElementKind::Icon ? icon_picture(state) : element.bitmap_id;
-  look.flags = (is_transparent(element) ? 1u : 0u) | (is_dark(element, night) ? 2u : 0u);
+  look.flags = (is_transparent(element) ? 1u : 0u) | (is_dark(element, night) ? 2u : 0u) |
+               (is_hidden(element) ? 4u : 0u);
   look.angle = state.placement.angle;
   look.dx = state.placement.dx;
   look.dy = state.placement.dy;
+  look.x = element.position.x;
+  look.y = element.position.y;
   return look;
 }
 
-GaugePainter::DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view) {
+bool GaugePainter::ElementLook::same_as(const ElementLook& other) const {
+  return picture == other.picture && flags == other.flags && x == other.x && y == other.y &&
+         std::bit_cast<std::uint64_t>(angle) == std::bit_cast<std::uint64_t>(other.angle) &&
+         std::bit_cast<std::uint64_t>(dx) == std::bit_cast<std::uint64_t>(other.dx) &&
+         std::bit_cast<std::uint64_t>(dy) == std::bit_cast<std::uint64_t>(other.dy);
+}
+
+DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view) {
   const ElementHeader& element = state.element();
   const LoadedModule& module = instance_.module();
   // The element's reach in gauge pixels: left, top, right, bottom.
@@ -242,7 +264,8 @@ GaugePainter::DeviceRect GaugePainter::extent(const ElementState& state, const G
     case ElementKind::Slider: {
       const std::int32_t id = element.kind == ElementKind::Icon ? icon_picture(state) : element.bitmap_id;
       const BitmapSize size = bitmaps_.size(module, id);
-      rectangle(element.position.x + state.placement.dx, element.position.y + state.placement.dy, size.width, size.height);
+      rectangle(element.position.x + state.placement.dx, element.position.y + state.placement.dy, size.width,
+                size.height);
       break;
     }
     case ElementKind::Needle: {
@@ -292,57 +315,219 @@ GaugePainter::DeviceRect GaugePainter::extent(const ElementState& state, const G
   return rect;
 }
 
-void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool night, const ElementLook& look) {
+void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeView& view, bool dark,
+                                       ElementPicture& picture) {
+  const ElementHeader& element = state.element();
+  pixman_image_t* bitmap =
+      bitmaps_.image(instance_.module(), element.bitmap_id, is_transparent(element), dark);
+  // Device pixel d of the picture shows bitmap point
+  //   pivot + c + turn(-angle) * scale^-1 * (d + rect - view - scale * (position + c)),
+  // c the pixel centre; pixman samples at pixel centres as Cairo does.
+  const double scale_x = static_cast<double>(view.width) / size_.width;
+  const double scale_y = static_cast<double>(view.height) / size_.height;
+  const double turn = radians(state.placement.angle);
+  const double cosine = std::cos(turn), sine = std::sin(turn);
+  const double shift_x = picture.rect.x - view.x - scale_x * (element.position.x + kCentre);
+  const double shift_y = picture.rect.y - view.y - scale_y * (element.position.y + kCentre);
+  pixman_f_transform to_bitmap;
+  // turn(-angle) * scale^-1, then the shift before and the pivot after.
+  const double a = cosine / scale_x, b = sine / scale_y, c = -sine / scale_x, d = cosine / scale_y;
+  to_bitmap.m[0][0] = a;
+  to_bitmap.m[0][1] = b;
+  to_bitmap.m[0][2] = a * shift_x + b * shift_y + element.pivot.x + kCentre;
+  to_bitmap.m[1][0] = c;
+  to_bitmap.m[1][1] = d;
+  to_bitmap.m[1][2] = c * shift_x + d * shift_y + element.pivot.y + kCentre;
+  to_bitmap.m[2][0] = 0;
+  to_bitmap.m[2][1] = 0;
+  to_bitmap.m[2][2] = 1;
+  picture.spans.clear();
+  clear_picture(picture);
+  pixman_transform transform;
+  if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) return;
+  // Where the bitmap can show (a pixel around it for the filter), in the
+  // picture's pixels: the turned rectangle's corners.
+  const BitmapSize size = bitmaps_.size(instance_.module(), element.bitmap_id);
+  double corner_x[4], corner_y[4];
+  int corner = 0;
+  for (const double u : {-1.0, size.width + 1.0})
+    for (const double v : {-1.0, size.height + 1.0}) {
+      const double du = u - element.pivot.x - kCentre, dv = v - element.pivot.y - kCentre;
+      corner_x[corner] = scale_x * (du * cosine - dv * sine) - shift_x;
+      corner_y[corner] = scale_y * (du * sine + dv * cosine) - shift_y;
+      ++corner;
+    }
+  // Around the edge: corners 0, 1, 3, 2.
+  const int order[4] = {0, 1, 3, 2};
+  pixman_image_set_transform(bitmap, &transform);
+  pixman_image_set_filter(bitmap, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  // The bitmap is sampled band by band, each only as wide as the turned
+  // rectangle is within it: a slanted needle fills little of its box.
+  for (int top = 0; top < picture.rect.height; top += kNeedleBand) {
+    const int bottom = std::min(top + kNeedleBand, picture.rect.height);
+    double left = 1e300, right = -1e300;
+    for (int edge = 0; edge < 4; ++edge) {
+      const int from = order[edge], to = order[(edge + 1) % 4];
+      const double x0 = corner_x[from], y0 = corner_y[from], x1 = corner_x[to], y1 = corner_y[to];
+      const double low = std::max(std::min(y0, y1), static_cast<double>(top));
+      const double high = std::min(std::max(y0, y1), static_cast<double>(bottom));
+      if (low > high) continue;
+      if (y0 == y1) {
+        left = std::min({left, x0, x1});
+        right = std::max({right, x0, x1});
+        continue;
+      }
+      for (const double y : {low, high}) {
+        const double x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    if (!(left <= right)) continue;
+    const int first = std::max(0, static_cast<int>(std::floor(left)) - 1);
+    const int end = std::min(picture.rect.width, static_cast<int>(std::ceil(right)) + 1);
+    if (end <= first) continue;
+    pixman_image_composite32(PIXMAN_OP_SRC, bitmap, nullptr, picture.image.get(), first, top, 0, 0, first,
+                             top, end - first, bottom - top);
+    picture.spans.push_back({picture.rect.x + first, picture.rect.y + top, end - first, bottom - top});
+  }
+  pixman_image_set_transform(bitmap, nullptr);
+  pixman_image_set_filter(bitmap, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+void GaugePainter::clear_picture(ElementPicture& picture) {
+  cairo_surface_flush(picture.surface.get());
+  unsigned char* data = cairo_image_surface_get_data(picture.surface.get());
+  const int stride = cairo_image_surface_get_stride(picture.surface.get());
+  for (int y = 0; y < picture.rect.height; ++y)
+    std::memset(data + static_cast<std::ptrdiff_t>(y) * stride, 0,
+                static_cast<std::size_t>(picture.rect.width) * 4);
+}
+
+void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool night) {
   ElementPicture& picture = pictures_[index];
   const ElementState& state = instance_.elements()[index];
-  picture.look = look;
-  picture.drawn = true;
-  picture.rect = extent(state, view);
-  if (picture.rect.width <= 0 || picture.rect.height <= 0) return;
+  if (picture.rect.empty()) return;
   // The surface is kept while it is large enough.
   if (!picture.surface || cairo_image_surface_get_width(picture.surface.get()) < picture.rect.width ||
       cairo_image_surface_get_height(picture.surface.get()) < picture.rect.height) {
+    picture.context.reset();
     picture.image.reset();
     picture.surface = make_image_surface(picture.rect.width, picture.rect.height);
     picture.image = pixman_view(picture.surface.get());
+    picture.context.reset(cairo_create(picture.surface.get()));
   }
-  Context context(cairo_create(picture.surface.get()));
-  cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
-  cairo_paint(context.get());
-  cairo_set_operator(context.get(), CAIRO_OPERATOR_OVER);
-  cairo_translate(context.get(), -picture.rect.x, -picture.rect.y);
-  paint(context.get(), view, night, index, index + 1);
-  if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
-    throw HostError(std::string("drawing an element failed: ") + cairo_status_to_string(cairo_status(context.get())));
-  context.reset();
+  if (state.element().kind == ElementKind::Needle) {
+    draw_needle_picture(state, view, is_dark(state.element(), night), picture);
+    return;
+  }
+  cairo_t* cr = picture.context.get();
+  cairo_surface_flush(picture.surface.get());
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_translate(cr, -picture.rect.x, -picture.rect.y);
+  paint(cr, view, night, index, index + 1);
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw HostError(std::string("drawing an element failed: ") + cairo_status_to_string(cairo_status(cr)));
   cairo_surface_flush(picture.surface.get());
 }
 
-void GaugePainter::compose(pixman_image_t* frame, const GaugeView& view, bool night, std::size_t first,
-                           std::size_t last) {
+namespace {
+
+void add_rect(pixman_region32_t* region, const DeviceRect& rect) {
+  if (region == nullptr || rect.empty()) return;
+  pixman_region32_union_rect(region, region, rect.x, rect.y, static_cast<unsigned>(rect.width),
+                             static_cast<unsigned>(rect.height));
+}
+
+// What a picture covers: its spans where it has them, else its rectangle.
+void add_covered(pixman_region32_t* region, const auto& picture) {
+  if (picture.spans.empty()) {
+    add_rect(region, picture.rect);
+    return;
+  }
+  for (const DeviceRect& span : picture.spans) add_rect(region, span);
+}
+
+}  // namespace
+
+void GaugePainter::forget_pictures() {
+  for (ElementPicture& picture : pictures_) picture.drawn = false;
+}
+
+void GaugePainter::refresh(const GaugeView& view, bool night, std::size_t base_end, pixman_region32_t* damage,
+                           pixman_region32_t* base_damage) {
   if (view.x != pictures_view_.x || view.y != pictures_view_.y || view.width != pictures_view_.width ||
       view.height != pictures_view_.height) {
-    for (ElementPicture& picture : pictures_) picture.drawn = false;
+    // Where the gauge was is damaged as well as where it is.
+    if (pictures_view_.width > 0 && pictures_view_.height > 0) {
+      const DeviceRect was{pictures_view_.x, pictures_view_.y, pictures_view_.width, pictures_view_.height};
+      add_rect(damage, was);
+      add_rect(base_damage, was);
+    }
+    forget_pictures();
     pictures_view_ = view;
   }
   const std::vector<ElementState>& elements = instance_.elements();
-  for (std::size_t i = first; i < last && i < elements.size(); ++i) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     const ElementState& state = elements[i];
-    if (is_hidden(state.element())) continue;
+    ElementPicture& picture = pictures_[i];
+    const bool in_base = i < base_end;
     if (state.element().kind == ElementKind::String) {
-      prepare_string(state, i, view, is_dark(state.element(), night));
-      const StringPicture& string = strings_[i];
-      if (string.image() != nullptr)
-        pixman_image_composite32(PIXMAN_OP_OVER, string.image(), nullptr, frame, 0, 0, 0, 0, string.box().x,
-                                 string.box().y, string.box().width, string.box().height);
+      bool changed = !picture.drawn;
+      if (is_hidden(state.element())) {
+        changed = changed || !picture.rect.empty();
+        if (changed) add_rect(damage, picture.rect);
+        picture.rect = {};
+      } else {
+        changed = prepare_string(state, i, view, is_dark(state.element(), night)) || changed;
+        const StringPicture& string = strings_[i];
+        const DeviceRect now = string.image() != nullptr ? DeviceRect{string.box().x, string.box().y,
+                                                                      string.box().width, string.box().height}
+                                                         : DeviceRect{};
+        if (changed || !(now == picture.rect)) {
+          add_rect(damage, picture.rect);
+          add_rect(damage, now);
+        }
+        picture.rect = now;
+      }
+      picture.drawn = true;
       continue;
     }
     const ElementLook look = look_of(state, night);
-    ElementPicture& picture = pictures_[i];
-    if (!picture.drawn || !(picture.look == look)) draw_picture(i, view, night, look);
-    if (picture.rect.width > 0 && picture.rect.height > 0)
-      pixman_image_composite32(PIXMAN_OP_OVER, picture.image.get(), nullptr, frame, 0, 0, 0, 0, picture.rect.x,
-                               picture.rect.y, picture.rect.width, picture.rect.height);
+    if (picture.drawn && picture.look.same_as(look)) continue;
+    add_covered(damage, picture);
+    if (in_base) add_rect(base_damage, picture.rect);
+    picture.look = look;
+    picture.drawn = true;
+    picture.rect = is_hidden(state.element()) ? DeviceRect{} : extent(state, view);
+    picture.spans.clear();
+    if (in_base) {
+      add_rect(damage, picture.rect);
+      add_rect(base_damage, picture.rect);
+    } else {
+      draw_picture(i, view, night);
+      add_covered(damage, picture);
+    }
+  }
+}
+
+void GaugePainter::compose(pixman_image_t* frame, std::size_t first, const pixman_region32_t* region) const {
+  const pixman_box32_t* reach = pixman_region32_extents(const_cast<pixman_region32_t*>(region));
+  const std::vector<ElementState>& elements = instance_.elements();
+  for (std::size_t i = first; i < elements.size(); ++i) {
+    const DeviceRect& rect = pictures_[i].rect;
+    if (rect.empty() || rect.x >= reach->x2 || rect.y >= reach->y2 || rect.x + rect.width <= reach->x1 ||
+        rect.y + rect.height <= reach->y1)
+      continue;
+    pixman_image_t* image =
+        elements[i].element().kind == ElementKind::String ? strings_[i].image() : pictures_[i].image.get();
+    if (image == nullptr) continue;
+    pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, frame, 0, 0, 0, 0, rect.x, rect.y, rect.width,
+                             rect.height);
   }
 }
 

@@ -20,6 +20,13 @@ struct GaugeView {
   int x, y, width, height;
 };
 
+// A rectangle of device pixels; empty when its width or height is not above 0.
+struct DeviceRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const DeviceRect&) const = default;
+};
+
 class GaugePainter {
  public:
   GaugePainter(GaugeInstance& instance, BitmapSurfaces& bitmaps, FontLibrary& fonts);
@@ -35,18 +42,23 @@ class GaugePainter {
     paint(target, view, night, 0, instance_.elements().size());
   }
 
-  // Composes elements [first, last) onto `frame`, a pixman view of the
-  // target's pixels: each element's picture (the element drawn alone, in
-  // device pixels) is kept, drawn again only when its look changes, and laid
-  // over the frame as it is.
-  void compose(pixman_image_t* frame, const GaugeView& view, bool night, std::size_t first, std::size_t last);
+  // Brings every element's picture (the element drawn alone, in device
+  // pixels) up to date with the gauge's state; a picture is drawn again only
+  // when its look changed. The rectangles of elements that changed since the
+  // last refresh, where they were and where they are, are added to `damage`;
+  // those of elements [0, base_end), which the caller draws into a base
+  // picture with paint() instead, also to `base_damage`.
+  void refresh(const GaugeView& view, bool night, std::size_t base_end, pixman_region32_t* damage,
+               pixman_region32_t* base_damage);
+  // Lays the pictures of elements [first, end) over `frame` as they are,
+  // those that reach into `region` (the frame's clip) only.
+  void compose(pixman_image_t* frame, std::size_t first, const pixman_region32_t* region) const;
+  // Forgets every picture: the next refresh draws them all.
+  void forget_pictures();
 
   // The leading elements whose look is only which bitmap they show, whether
   // they show and whether they are dark: static images and icons.
   std::size_t still_prefix() const { return still_prefix_; }
-  // How each of those looks now, one number per element (equal numbers,
-  // equal pixels); `out` must hold still_prefix() numbers.
-  void still_looks(bool night, std::int64_t* out) const;
 
  private:
   void paint_element(cairo_t* cr, const ElementState& state, const GaugeView& view, bool night);
@@ -54,36 +66,44 @@ class GaugePainter {
   void paint_needle(cairo_t* cr, const ElementState& state, bool dark);
   void paint_moving_image(cairo_t* cr, const ElementState& state, bool dark);
   void paint_sprite(cairo_t* cr, const ElementState& state, bool dark);
-  void paint_string(cairo_t* cr, const ElementState& state, std::size_t index, const GaugeView& view, bool dark);
+  void paint_string(cairo_t* cr, const ElementState& state, std::size_t index, const GaugeView& view,
+                    bool dark);
 
   // What an element's picture depends on besides the view.
   struct ElementLook {
     std::int32_t picture = 0;
-    std::uint32_t flags = 0;  // transparent, dark
+    std::uint32_t flags = 0;  // transparent, dark, hidden
     double angle = 0, dx = 0, dy = 0;
-    bool operator==(const ElementLook&) const = default;
-  };
-  struct DeviceRect {
-    int x = 0, y = 0, width = 0, height = 0;
+    std::int32_t x = 0, y = 0;  // the element's position
+    // Bit for bit, so that a NaN placement compares equal to itself.
+    bool same_as(const ElementLook& other) const;
   };
   struct ElementPicture {
     Surface surface;
     PixmanImage image;
+    Context context;  // kept with the surface: drawing makes none
     DeviceRect rect;  // where it lands; empty when the element shows nothing
+    // Turned needles: the bands of the rectangle the needle reaches into;
+    // outside them the picture is transparent. Empty: all of the rectangle.
+    std::vector<DeviceRect> spans;
     ElementLook look;
     bool drawn = false;
   };
   ElementLook look_of(const ElementState& state, bool night) const;
   DeviceRect extent(const ElementState& state, const GaugeView& view);
-  void draw_picture(std::size_t index, const GaugeView& view, bool night, const ElementLook& look);
-  void prepare_string(const ElementState& state, std::size_t index, const GaugeView& view, bool dark);
+  void draw_picture(std::size_t index, const GaugeView& view, bool night);
+  static void clear_picture(ElementPicture& picture);
+  void draw_needle_picture(const ElementState& state, const GaugeView& view, bool dark,
+                           ElementPicture& picture);
+  // Whether the string's picture changed.
+  bool prepare_string(const ElementState& state, std::size_t index, const GaugeView& view, bool dark);
 
   GaugeInstance& instance_;
   BitmapSurfaces& bitmaps_;
   FontLibrary& fonts_;
   BitmapSize size_;
   std::size_t still_prefix_ = 0;
-  std::vector<StringPicture> strings_;  // one per element, used by strings
+  std::vector<StringPicture> strings_;    // one per element, used by strings
   std::vector<ElementPicture> pictures_;  // one per element, used by the others
   GaugeView pictures_view_ = {0, 0, 0, 0};
 };

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "core/host_error.h"
 #include "placeholder.h"
+#include "png_writer.h"
 #include "window_layout.h"
 
 namespace panel_host {
@@ -54,7 +54,7 @@ PanelView::PanelView(Session& session, double scale, Warnings& warnings)
     width_ = gauges_.front().view.width;
     height_ = gauges_.front().view.height;
   }
-  make_frames();
+  frames_ = make_frames();
 }
 
 namespace {
@@ -83,7 +83,8 @@ void PanelView::lay_out() {
       add_placeholder(slot);
   }
   layout_version_ = session_.layout_version();
-  base_painted_ = false;
+  // New painters: the next paint draws everything.
+  frames_.painted = false;
 }
 
 void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
@@ -102,8 +103,6 @@ void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
                    instance.module().path() + ": gauge \"" + instance.gauge().name + "\"");
   gauge.in_base = std::none_of(gauges_.begin(), gauges_.end(),
                                [&](const Gauge& earlier) { return overlaps(earlier.view, gauge.view); });
-  gauge.looks.assign(gauge.painter->still_prefix(), 0);
-  gauge.now.assign(gauge.painter->still_prefix(), 0);
   gauges_.push_back(std::move(gauge));
 }
 
@@ -120,25 +119,24 @@ void PanelView::add_placeholder(const PanelSlot& slot) {
        slot.module_name + "!" + slot.gauge_name});
 }
 
-void PanelView::make_frames() {
-  base_ = make_image_surface(width_, height_);
-  frame_ = make_image_surface(width_, height_);
-  base_context_.reset(cairo_create(base_.get()));
-  frame_image_ = pixman_view(frame_.get());
+PanelView::Frames PanelView::make_frames() const {
+  Frames frames;
+  frames.base = make_image_surface(width_, height_);
+  frames.frame = make_image_surface(width_, height_);
+  frames.base_image = pixman_view(frames.base.get());
+  frames.frame_image = pixman_view(frames.frame.get());
+  frames.base_context.reset(cairo_create(frames.base.get()));
+  return frames;
 }
 
-bool PanelView::base_is_stale() {
-  bool stale = !base_painted_ || base_night_ != host_.night;
-  for (Gauge& gauge : gauges_) {
-    if (!gauge.in_base) continue;
-    gauge.painter->still_looks(host_.night, gauge.now.data());
-    if (gauge.now != gauge.looks) stale = true;
-  }
-  return stale;
-}
-
-void PanelView::paint_base() {
-  cairo_t* cr = base_context_.get();
+void PanelView::paint_base(pixman_region32_t* region) {
+  cairo_t* cr = frames_.base_context.get();
+  cairo_save(cr);
+  int count = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+  for (int i = 0; i < count; ++i)
+    cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+  cairo_clip(cr);
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   if (background_) {
@@ -153,54 +151,112 @@ void PanelView::paint_base() {
   cairo_restore(cr);
   for (const Placeholder& placeholder : placeholders_)
     paint_placeholder(cr, placeholder.view, placeholder.label, fonts_);
-  for (Gauge& gauge : gauges_) {
-    if (!gauge.in_base) continue;
-    gauge.painter->paint(cr, gauge.view, host_.night, 0, gauge.painter->still_prefix());
-    gauge.looks = gauge.now;
-  }
-  cairo_surface_flush(base_.get());
-  base_painted_ = true;
-  base_night_ = host_.night;
+  for (Gauge& gauge : gauges_)
+    if (gauge.in_base) gauge.painter->paint(cr, gauge.view, host_.night, 0, gauge.painter->still_prefix());
+  cairo_restore(cr);
+  cairo_surface_flush(frames_.base.get());
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw HostError(std::string("drawing the frame failed: ") + cairo_status_to_string(cairo_status(cr)));
 }
+
+namespace {
+
+// A pixman region that frees itself.
+class Region {
+ public:
+  Region() { pixman_region32_init(&region_); }
+  ~Region() { pixman_region32_fini(&region_); }
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+  pixman_region32_t* get() { return &region_; }
+  bool empty() { return !pixman_region32_not_empty(&region_); }
+
+ private:
+  pixman_region32_t region_;
+};
+
+}  // namespace
 
 cairo_surface_t* PanelView::paint() {
   if (layout_version_ != session_.layout_version()) lay_out();
-  if (base_is_stale()) paint_base();
-  cairo_surface_flush(frame_.get());
-  std::memcpy(cairo_image_surface_get_data(frame_.get()), cairo_image_surface_get_data(base_.get()),
-              static_cast<std::size_t>(cairo_image_surface_get_stride(base_.get())) *
-                  static_cast<std::size_t>(height_));
+  Frames& frames = frames_;
+  Region damage, base_damage;
+  if (!frames.painted || frames.night != host_.night) {
+    for (Gauge& gauge : gauges_) gauge.painter->forget_pictures();
+    pixman_region32_union_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
+                               static_cast<unsigned>(height_));
+    pixman_region32_copy(base_damage.get(), damage.get());
+  }
+  // A paint that fails part way (a bitmap missing) leaves pictures newer
+  // than the frame: the next one starts from nothing.
+  frames.painted = false;
+  frames.damaged.clear();
   for (Gauge& gauge : gauges_)
-    gauge.painter->compose(frame_image_.get(), gauge.view, host_.night,
-                           gauge.in_base ? gauge.painter->still_prefix() : 0,
-                           gauge.painter->instance().elements().size());
-  cairo_surface_mark_dirty(frame_.get());
-  if (cairo_status(base_context_.get()) != CAIRO_STATUS_SUCCESS)
-    throw HostError(std::string("drawing the frame failed: ") +
-                    cairo_status_to_string(cairo_status(base_context_.get())));
-  return frame_.get();
+    gauge.painter->refresh(gauge.view, host_.night, gauge.in_base ? gauge.painter->still_prefix() : 0,
+                           damage.get(), base_damage.get());
+  frames.night = host_.night;
+  if (damage.empty()) {
+    frames.painted = true;
+    return frames.frame.get();
+  }
+  pixman_region32_intersect_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
+                                 static_cast<unsigned>(height_));
+  pixman_region32_intersect_rect(base_damage.get(), base_damage.get(), 0, 0, static_cast<unsigned>(width_),
+                                 static_cast<unsigned>(height_));
+  if (!base_damage.empty()) paint_base(base_damage.get());
+  // Restore the damaged rectangles from the base, then lay over them every
+  // element that reaches into them, in drawing order.
+  cairo_surface_flush(frames.frame.get());
+  int count = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(damage.get(), &count);
+  for (int i = 0; i < count; ++i) {
+    const DeviceRect rect{boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1};
+    pixman_image_composite32(PIXMAN_OP_SRC, frames.base_image.get(), nullptr, frames.frame_image.get(),
+                             rect.x, rect.y, 0, 0, rect.x, rect.y, rect.width, rect.height);
+    frames.damaged.push_back(rect);
+  }
+  // Each gauge within its own share of the damage: a clip of a few
+  // rectangles, not of every rectangle of the panel.
+  Region within;
+  for (Gauge& gauge : gauges_) {
+    pixman_region32_intersect_rect(within.get(), damage.get(), gauge.view.x, gauge.view.y,
+                                   static_cast<unsigned>(gauge.view.width),
+                                   static_cast<unsigned>(gauge.view.height));
+    if (within.empty()) continue;
+    pixman_image_set_clip_region32(frames.frame_image.get(), within.get());
+    gauge.painter->compose(frames.frame_image.get(), gauge.in_base ? gauge.painter->still_prefix() : 0,
+                           within.get());
+  }
+  pixman_image_set_clip_region32(frames.frame_image.get(), nullptr);
+  cairo_surface_mark_dirty(frames.frame.get());
+  frames.painted = true;
+  return frames.frame.get();
+}
+
+Surface PanelView::paint_afresh() {
+  if (layout_version_ != session_.layout_version()) lay_out();
+  std::vector<std::unique_ptr<GaugePainter>> fresh;
+  for (Gauge& gauge : gauges_)
+    fresh.push_back(std::make_unique<GaugePainter>(gauge.painter->instance(), bitmaps_, fonts_));
+  const auto swap_painters = [&] {
+    for (std::size_t i = 0; i < gauges_.size(); ++i) std::swap(gauges_[i].painter, fresh[i]);
+  };
+  Frames kept = std::exchange(frames_, make_frames());
+  swap_painters();
+  try {
+    paint();
+  } catch (...) {
+    swap_painters();
+    frames_ = std::move(kept);
+    throw;
+  }
+  swap_painters();
+  Surface afresh = std::move(std::exchange(frames_, std::move(kept)).frame);
+  return afresh;
 }
 
 void PanelView::write_png(const std::string& path) const {
-  panel_host::write_png(frame_.get(), path);
-}
-
-void write_png(cairo_surface_t* surface, const std::string& path) {
-  cairo_status_t status;
-  if (path == "-") {
-    status = cairo_surface_write_to_png_stream(
-        surface,
-        [](void*, const unsigned char* data, unsigned int length) {
-          return std::fwrite(data, 1, length, stdout) == length ? CAIRO_STATUS_SUCCESS
-                                                                : CAIRO_STATUS_WRITE_ERROR;
-        },
-        nullptr);
-    std::fflush(stdout);
-  } else {
-    status = cairo_surface_write_to_png(surface, path.c_str());
-  }
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw HostError(path + ": cannot be written: " + cairo_status_to_string(status));
+  write_png_file(frames_.frame.get(), path);
 }
 
 }  // namespace panel_host

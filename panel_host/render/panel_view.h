@@ -1,8 +1,9 @@
 // A session's panel as the host shows it: the window's background and the
 // session's gauges laid out in device pixels, painted into one frame. The
 // leading still elements of the gauges (their faces) are kept in a base
-// picture with the window's background and drawn again only when their look
-// changes; each frame starts as a copy of it.
+// picture with the window's background. The frame is kept between paints:
+// a paint restores from the base and composes again only where an element's
+// picture or placement changed, and says which rectangles those were.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,6 @@ namespace panel_host {
 
 // Frames larger than this on a side are refused.
 inline constexpr int kLargestFrameSide = 16384;
-
-// Writes `surface` as a PNG file ("-": standard output); throws HostError naming the file.
-void write_png(cairo_surface_t* surface, const std::string& path);
 
 class PanelView {
  public:
@@ -53,24 +51,39 @@ class PanelView {
 
   // Paints the frame from the gauges' present state and returns it.
   cairo_surface_t* paint();
-  cairo_surface_t* frame() const { return frame_.get(); }
-  // Writes the last painted frame; throws HostError naming the file.
+  cairo_surface_t* frame() const { return frames_.frame.get(); }
+  // The rectangles of the frame that the last paint changed (all of it on
+  // the first paint); an unchanged panel gives none.
+  const std::vector<DeviceRect>& damaged() const { return frames_.damaged; }
+  // The frame painted from nothing, with pictures of its own; this view's
+  // pictures and frame stay as they are. What paint() must equal.
+  Surface paint_afresh();
+  // Writes the last painted frame as PNG to `path` ("-": standard output);
+  // throws HostError naming the file. A missing folder is not made.
   void write_png(const std::string& path) const;
 
  private:
   struct Gauge {
     std::unique_ptr<GaugePainter> painter;
     GaugeView view;
-    bool in_base = false;
-    std::vector<std::int64_t> looks;  // the still prefix as the base shows it
-    std::vector<std::int64_t> now;    // as it looks now
+    bool in_base = false;  // its still prefix is drawn in the base
+  };
+  // The pictures a paint keeps: the base and the frame.
+  struct Frames {
+    Surface base;
+    Surface frame;
+    PixmanImage base_image;
+    PixmanImage frame_image;
+    Context base_context;
+    bool painted = false;
+    bool night = false;
+    std::vector<DeviceRect> damaged;
   };
   void lay_out();  // the gauges of the session's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
   void add_placeholder(const PanelSlot& slot);
-  void make_frames();
-  bool base_is_stale();
-  void paint_base();
+  Frames make_frames() const;
+  void paint_base(pixman_region32_t* region);
 
   Host& host_;
   Session& session_;
@@ -89,12 +102,7 @@ class PanelView {
   Surface background_;  // stretched to the frame, or none
   Surface dark_background_;
   std::optional<std::uint32_t> background_colour_;  // 0x00BBGGRR; none: transparent
-  Surface base_;
-  Surface frame_;
-  PixmanImage frame_image_;
-  Context base_context_;
-  bool base_painted_ = false;
-  bool base_night_ = false;
+  Frames frames_;
 };
 
 }  // namespace panel_host

@@ -10,6 +10,7 @@
 #include "golden_compare.h"
 #include "panel_lookup.h"
 #include "panel_view.h"
+#include "png_writer.h"
 #include "script_animation.h"
 #include "report/panel_listing.h"
 #include "session/script_interpreter.h"
@@ -187,7 +188,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     picture = row.get();
   }
   if (!options.output.empty()) {
-    write_png(picture, options.output);
+    write_png_file(picture, options.output);
     if (options.output != "-") out << options.output << '\n';
   }
 

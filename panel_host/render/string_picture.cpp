@@ -31,8 +31,8 @@ void append_as_utf8(std::string& out, std::string_view text) {
 }
 
 bool same_box(const DeviceBox& a, const DeviceBox& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.offset_x == b.offset_x && a.offset_y == b.offset_y && a.scale_x == b.scale_x &&
-         a.scale_y == b.scale_y;
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.offset_x == b.offset_x &&
+         a.offset_y == b.offset_y && a.scale_x == b.scale_x && a.scale_y == b.scale_y;
 }
 
 // Pure black behind a transparent string lets the gauge show through.
@@ -42,12 +42,12 @@ bool back_shows(const StringElement& element) {
 
 }  // namespace
 
-void StringPicture::prepare(FontLibrary& fonts, const StringElement& element, std::string_view text,
+bool StringPicture::prepare(FontLibrary& fonts, const StringElement& element, std::string_view text,
                             const DeviceBox& box, bool dark) {
-  const bool changed = !picture_ || text != text_ || element.fore_colour != fore_ || element.back_colour != back_ ||
-                       element.format_flags != format_ || element.header.image_flags != image_flags_ ||
-                       dark != dark_ || !same_box(box, box_);
-  if (!changed) return;
+  const bool changed = !picture_ || text != text_ || element.fore_colour != fore_ ||
+                       element.back_colour != back_ || element.format_flags != format_ ||
+                       element.header.image_flags != image_flags_ || dark != dark_ || !same_box(box, box_);
+  if (!changed) return false;
   text_.assign(text);
   fore_ = element.fore_colour;
   back_ = element.back_colour;
@@ -58,6 +58,7 @@ void StringPicture::prepare(FontLibrary& fonts, const StringElement& element, st
   redraw(fonts, element, box, dark);
   cairo_surface_flush(picture_.get());
   image_ = pixman_view(picture_.get());
+  return true;
 }
 
 void StringPicture::paint(cairo_t* target) const {
@@ -68,7 +69,8 @@ void StringPicture::paint(cairo_t* target) const {
   cairo_restore(target);
 }
 
-void StringPicture::redraw(FontLibrary& fonts, const StringElement& element, const DeviceBox& box, bool dark) {
+void StringPicture::redraw(FontLibrary& fonts, const StringElement& element, const DeviceBox& box,
+                           bool dark) {
   const double box_width = std::max(0, element.box_width);
   const double box_height = std::max(0, element.box_height);
   picture_ = make_image_surface(std::max(1, box.width), std::max(1, box.height));
@@ -119,8 +121,10 @@ void StringPicture::redraw(FontLibrary& fonts, const StringElement& element, con
     for (char c : rest) line_count += c == '\n' ? 1 : 0;
   const double block = line_count * cell;
   double top = 0.0;
-  if ((flags & text_format::kMiddle) != 0) top = (box_height - block) / 2.0;
-  else if ((flags & text_format::kBottom) != 0) top = box_height - block;
+  if ((flags & text_format::kMiddle) != 0)
+    top = (box_height - block) / 2.0;
+  else if ((flags & text_format::kBottom) != 0)
+    top = box_height - block;
 
   std::string line;
   for (int index = 0; index < line_count; ++index) {
@@ -133,8 +137,10 @@ void StringPicture::redraw(FontLibrary& fonts, const StringElement& element, con
     cairo_text_extents_t text_extents;
     cairo_text_extents(cr, line.c_str(), &text_extents);
     double left = 0.0;
-    if ((flags & text_format::kCentre) != 0) left = (box_width - text_extents.x_advance) / 2.0;
-    else if ((flags & text_format::kRight) != 0) left = box_width - text_extents.x_advance;
+    if ((flags & text_format::kCentre) != 0)
+      left = (box_width - text_extents.x_advance) / 2.0;
+    else if ((flags & text_format::kRight) != 0)
+      left = box_width - text_extents.x_advance;
     cairo_move_to(cr, left, top + (index + text_fit::kBaseline) * cell);
     cairo_show_text(cr, line.c_str());
   }

@@ -26,20 +26,20 @@ inline constexpr std::uint32_t kSingleLine = 0x20;
 // Where a string's box lands on the target, in device pixels.
 // The picture covers the part of the box that lies on the gauge.
 struct DeviceBox {
-  int x, y;            // the picture's top-left device pixel
-  int width, height;   // the picture's size in device pixels
-  double offset_x;     // the box's corner from the picture's, device pixels
+  int x, y;           // the picture's top-left device pixel
+  int width, height;  // the picture's size in device pixels
+  double offset_x;    // the box's corner from the picture's, device pixels
   double offset_y;
-  double scale_x;      // device pixels per gauge pixel
+  double scale_x;  // device pixels per gauge pixel
   double scale_y;
 };
 
 class StringPicture {
  public:
   // Brings the picture up to date; it is drawn again only when the text, the
-  // look or the box changed.
-  void prepare(FontLibrary& fonts, const gauge_kit::StringElement& element, std::string_view text, const DeviceBox& box,
-               bool dark);
+  // look or the box changed. Returns whether it was.
+  bool prepare(FontLibrary& fonts, const gauge_kit::StringElement& element, std::string_view text,
+               const DeviceBox& box, bool dark);
   // Draws the picture onto `target`, whose user space must be device space.
   void paint(cairo_t* target) const;
   pixman_image_t* image() const { return image_.get(); }

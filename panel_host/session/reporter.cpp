@@ -14,4 +14,12 @@ void LineReporter::event(const Json& event) {
   out_ << json_line(event) << '\n';
 }
 
+void LineReporter::instance_state(const GaugeInstance* instance, int number) {
+  if (instance == nullptr) {
+    Reporter::instance_state(instance, number);
+    return;
+  }
+  out_ << state_line("update", number, *instance) << '\n';
+}
+
 }  // namespace panel_host

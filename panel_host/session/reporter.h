@@ -25,6 +25,8 @@ class LineReporter : public Reporter {
  public:
   explicit LineReporter(std::ostream& out) : out_(out) {}
   void event(const Json& event) override;
+  // Written directly: the same line, a few times the update pass instead of many.
+  void instance_state(const GaugeInstance* instance, int number) override;
   void flush() override { out_.flush(); }
 
  private:

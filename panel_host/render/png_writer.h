@@ -1,0 +1,22 @@
+// Frames as PNG files, written with libpng for speed: the fastest zlib level
+// and the SUB filter (about four times faster than a full deflate, for a
+// file about a fifth larger). Opaque frames are written as RGB, others as
+// RGBA with straight (not premultiplied) alpha.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+namespace panel_host {
+
+// Writes an ARGB32 image surface to an open file; `name` names it in the
+// HostError thrown when writing fails ("NAME: cannot be written: REASON").
+void write_png(cairo_surface_t* surface, std::FILE* file, const std::string& name);
+
+// Writes to `path`, or to standard output when `path` is "-". A folder that
+// does not exist is an error, not made.
+void write_png_file(cairo_surface_t* surface, const std::string& path);
+
+}  // namespace panel_host
