@@ -6,7 +6,7 @@
 #include <string>
 
 #include "art_kit.h"
-#include "render/panel_config.h"
+#include "core/panel_config.h"
 
 namespace artwork {
 
