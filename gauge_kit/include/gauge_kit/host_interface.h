@@ -46,7 +46,8 @@ struct LinkageFields {
 //   GAUGE_EXPORT constinit auto Linkage = make_linkage({.module_id = ..., ...}, {&Gauge, nullptr});
 // A function rather than deduction from the aggregate, which clang does not do.
 template <std::size_t GaugeSlots>
-constexpr Linkage<GaugeSlots> make_linkage(const LinkageFields& fields, GaugeHeader* const (&gauges)[GaugeSlots]) {
+constexpr Linkage<GaugeSlots> make_linkage(const LinkageFields& fields,
+                                           GaugeHeader* const (&gauges)[GaugeSlots]) {
   Linkage<GaugeSlots> linkage{
       .module_id = fields.module_id,
       .module_init = fields.module_init,
