@@ -46,8 +46,9 @@ std::string find_module(const std::string& module, const fs::path& panel_folder,
 
 }  // namespace
 
-PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale)
-    : host_(host) {
+PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale,
+                     std::size_t pixel_bytes)
+    : host_(host), budget_(pixel_bytes), bitmaps_(budget_) {
   const auto window = std::find_if(config.windows.begin(), config.windows.end(),
                                    [](const PanelWindow& candidate) { return candidate.visible; });
   if (window == config.windows.end()) throw HostError(config.path + ": no visible window");
@@ -57,7 +58,7 @@ PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& g
   if (!window->file.empty()) {
     const std::string where = config.path + ":" + std::to_string(window->file_line);
     try {
-      background = load_bmp_file((folder / window->file).string());
+      background = load_bmp_file((folder / window->file).string(), budget_);
     } catch (const HostError& error) {
       throw HostError(where + ": background " + error.what());
     }
@@ -69,14 +70,14 @@ PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& g
   check_frame_size(width_, height_, at_window);
   background_colour_ = window->background_colour.value_or(0x202020);
   if (background) {
-    background_ = make_image_surface(width_, height_);
+    background_ = make_image_surface(budget_, width_, height_, at_window + ": the background");
     Context context(cairo_create(background_.get()));
     cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(background.get()),
                 static_cast<double>(height_) / cairo_image_surface_get_height(background.get()));
     cairo_set_source_surface(context.get(), background.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
     cairo_paint(context.get());
-    dark_background_ = darkened_copy(background_.get());
+    dark_background_ = darkened_copy(background_.get(), budget_, at_window + ": the background at night");
   }
   for (const PanelGaugeLine& line : window->gauges) {
     const std::string where = config.path + ":" + std::to_string(line.line);
@@ -88,15 +89,17 @@ PanelView::PanelView(Host& host, const PanelConfig& config, const std::string& g
       throw HostError(message.rfind(where, 0) == 0 ? message : where + ": " + message);
     }
   }
-  make_frames();
+  make_frames(at_window + ": ");
 }
 
-PanelView::PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale) : host_(host) {
+PanelView::PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale,
+                     std::size_t pixel_bytes)
+    : host_(host), budget_(pixel_bytes), bitmaps_(budget_) {
   LoadedModule& module = host_.load(module_path);
   add_gauge(host_.create(module, module.gauge(gauge)), 0, 0, std::nullopt, std::nullopt, scale);
   width_ = gauges_.front().view.width;
   height_ = gauges_.front().view.height;
-  make_frames();
+  make_frames("");
 }
 
 PanelView::~PanelView() = default;
@@ -121,9 +124,9 @@ void PanelView::add_gauge(GaugeInstance& instance, double x, double y, std::opti
   gauges_.push_back(std::move(gauge));
 }
 
-void PanelView::make_frames() {
-  base_ = make_image_surface(width_, height_);
-  frame_ = make_image_surface(width_, height_);
+void PanelView::make_frames(const std::string& where) {
+  base_ = make_image_surface(budget_, width_, height_, where + "the frame's base");
+  frame_ = make_image_surface(budget_, width_, height_, where + "the frame");
   base_context_.reset(cairo_create(base_.get()));
   frame_image_ = pixman_view(frame_.get());
 }

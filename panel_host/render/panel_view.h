@@ -13,9 +13,10 @@
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
 #include "core/host.h"
+#include "core/panel_config.h"
 #include "fonts.h"
 #include "gauge_painter.h"
-#include "core/panel_config.h"
+#include "pixel_budget.h"
 
 namespace panel_host {
 
@@ -26,9 +27,12 @@ class PanelView {
  public:
   // The first visible window of `config`; modules are looked for beside the
   // panel.cfg, then in `gauges_directory`. Throws HostError "panel.cfg:LINE: ...".
-  PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale);
+  // Every picture it makes is charged to one budget of `pixel_bytes`.
+  PanelView(Host& host, const PanelConfig& config, const std::string& gauges_directory, double scale,
+            std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   // One gauge on its own, at its root bitmap's size, on a transparent frame.
-  PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale);
+  PanelView(Host& host, const std::string& module_path, const std::string& gauge, double scale,
+            std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   ~PanelView();
   PanelView(const PanelView&) = delete;
   PanelView& operator=(const PanelView&) = delete;
@@ -39,6 +43,7 @@ class PanelView {
   const GaugeView& view(std::size_t index) const { return gauges_.at(index).view; }
   int width() const { return width_; }
   int height() const { return height_; }
+  const PixelBudget& budget() const { return budget_; }
 
   void update();  // one update pass of every gauge, in panel order
   void draw();    // one draw step of every gauge
@@ -58,11 +63,12 @@ class PanelView {
   };
   void add_gauge(GaugeInstance& instance, double x, double y, std::optional<double> width,
                  std::optional<double> height, double scale);
-  void make_frames();
+  void make_frames(const std::string& where);
   bool base_is_stale();
   void paint_base();
 
   Host& host_;
+  PixelBudget budget_;  // first made, last freed: every picture below is charged to it
   BitmapSurfaces bitmaps_;
   FontLibrary fonts_;
   std::vector<Gauge> gauges_;
