@@ -9,31 +9,41 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
-#include "render/panel_script.h"
+#include "launch/session_source.h"
 #include "render/panel_view.h"
+#include "session/script_interpreter.h"
 
 namespace {
 
 struct DemoPanel {
-  panel_host::Host host;
+  std::unique_ptr<panel_host::OpenedSession> opened;
+  panel_host::Host& host;
   std::unique_ptr<panel_host::PanelView> view;
 
-  DemoPanel() {
-    view = std::make_unique<panel_host::PanelView>(host, panel_host::read_panel_config(std::string(DEMO_DIR) + "/panel.cfg"),
-                                                   GAUGES_DIR, 1.0);
+  static std::unique_ptr<panel_host::OpenedSession> open() {
+    panel_host::SourceOptions options;
+    options.source = std::string(DEMO_DIR) + "/panel.cfg";
+    options.gauge_folders = {GAUGES_DIR};
+    return panel_host::open_session(options, std::cerr);
+  }
+
+  DemoPanel() : opened(open()), host(opened->host) {
+    view = std::make_unique<panel_host::PanelView>(*opened->session, 1.0);
     std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
-    panel_host::PanelScript(*view).run(script, "cruise.script");
+    panel_host::SilentReporter reporter;
+    panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
     // Settle: the first frames fill the caches.
-    for (int i = 0; i < 3; ++i) {
-      view->update();
-      view->draw();
-      view->paint();
-    }
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  void frame() {
+    opened->session->run_frame();
+    benchmark::DoNotOptimize(view->paint());
   }
 };
 
@@ -68,11 +78,7 @@ void GaugeUpdate(benchmark::State& state, std::size_t index) {
 void PanelFrame(benchmark::State& state) {
   panel_host::PanelView& view = *demo().view;
   AllocationsPerIteration counted(state);
-  for (auto _ : state) {
-    view.update();
-    view.draw();
-    benchmark::DoNotOptimize(view.paint());
-  }
+  for (auto _ : state) demo().frame();
   state.counters["pixels"] = view.width() * view.height();
 }
 
@@ -90,9 +96,7 @@ void PanelFrameMoving(benchmark::State& state) {
     variables.set(84, std::fmod(245 + step * 0.1, 360.0));
     variables.set(5, std::fmod(38 + step * 0.2, 60.0));
     variables.set(607, 4444416 + step);
-    view.update();
-    view.draw();
-    benchmark::DoNotOptimize(view.paint());
+    panel.frame();
   }
   variables.set(74, 2950);
   variables.set(84, 245);

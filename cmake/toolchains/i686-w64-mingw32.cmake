@@ -44,3 +44,9 @@ set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/header_only_packages)
 # in the MinGW tree alone (there are none), so that no Linux library is taken.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${GAUGE_MINGW_TRIPLET}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+# Installed with the gauge kit (<prefix>/lib/cmake/GaugeKit/): find_package(GaugeKit)
+# finds the kit beside this file, outside the MinGW tree it otherwise keeps to.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/GaugeKitConfig.cmake AND NOT DEFINED GaugeKit_DIR)
+  set(GaugeKit_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE PATH "The gauge kit's package folder")
+endif()

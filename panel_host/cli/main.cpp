@@ -1,79 +1,143 @@
 // panel-host: loads gauge modules, drives them as the simulator's panel
-// system does, and reports what they do.
+// system does, and shows, checks and reports what they do.
 #include <CLI/CLI.hpp>
-
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <new>
+#include <optional>
 
-#include "core/host.h"
+#include "commands.h"
 #include "core/host_error.h"
-#include "report/inspect_report.h"
-#include "scenario/scenario_runner.h"
+#include "session/script_interpreter.h"
 #ifdef PANEL_HOST_RENDER
 #include "render/render_command.h"
+#endif
+#ifdef PANEL_HOST_FEEDS
+#include "feeds/import_command.h"
 #endif
 
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr int kInternalError = 70;  // EX_SOFTWARE
 
-int inspect(const std::string& module_path, const std::string& gauge) {
-  panel_host::Host host;
-  panel_host::LoadedModule& module = host.load(module_path);
-  std::cout << panel_host::inspect_text(panel_host::module_json(module, gauge)) << '\n';
-  return 0;
+// Options that take one value per use and may be repeated, so that a value
+// list never swallows the positional arguments after it.
+template <class Value>
+CLI::Option* add_repeatable(CLI::App* command, const std::string& name, std::vector<Value>& values,
+                            const std::string& description) {
+  return command->add_option(name, values, description)->allow_extra_args(false);
 }
 
-int run(const std::string& module_path, const std::string& gauge, const std::string& script, bool no_sound_library) {
-  if (no_sound_library) gauge_platform::hide_libraries("GaugeSound");
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (!script.empty() && script != "-") {
-    file.open(script);
-    if (!file) throw panel_host::HostError(script + ": cannot be read");
-    in = &file;
-  }
-  panel_host::Host host;
-  panel_host::ScenarioRunner runner(host, module_path, gauge, std::cout);
-  runner.run(*in);
-  return 0;
+CLI::App* find_command(CLI::App& app, const std::string& name) {
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+    if (command->get_name() == name) return command;
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"panel-host: load, drive and inspect instrument-panel gauge modules"};
+  CLI::App app{"panel-host: load, drive, render and check instrument-panel gauge modules"};
+  app.set_version_flag("--version", std::string("panel-host ") + PANEL_HOST_VERSION);
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
+  app.fallthrough(false);
+
+  CLI::App* help_command = app.add_subcommand("help", "Show the help of panel-host or of one command");
+  std::string help_topic;
+  help_command->add_option("COMMAND", help_topic, "The command to explain");
 
   std::string module_path;
   std::string gauge;
-  CLI::App* inspect_command = app.add_subcommand("inspect", "Print a module's records as JSON");
+  bool pretty = false;
+  CLI::App* inspect_command = app.add_subcommand("inspect", "Print a module's records as one line of JSON");
   inspect_command->add_option("MODULE", module_path, "Gauge module (.gau)")->required();
   inspect_command->add_option("GAUGE", gauge, "Only this gauge");
+  inspect_command->add_flag("--pretty", pretty, "Indent the JSON");
 
-  std::string script;
-  bool no_sound_library = false;
-  CLI::App* run_command = app.add_subcommand("run", "Carry out a scenario script on a gauge, one JSON line per event");
-  run_command->add_option("MODULE", module_path, "Gauge module (.gau)")->required();
-  run_command->add_option("GAUGE", gauge, "Gauge name")->required();
-  run_command->add_option("SCRIPT", script, "Script file, or - for standard input (the default)");
-  run_command->add_flag("--no-sound-library", no_sound_library, "Hide the GaugeSound library from the modules");
+  panel_host::RunOptions run_options;
+  CLI::App* run_command = app.add_subcommand(
+      "run", "Carry out a script on a gauge (MODULE GAUGE) or a panel (PANEL.cfg), one JSON line per event");
+  run_command
+      ->add_option("SOURCE", run_options.arguments,
+                   "MODULE GAUGE [SCRIPT|-] or PANEL.cfg [SCRIPT|-]; the script is read from standard input "
+                   "when it is - or not given")
+      ->required()
+      ->expected(1, 3);
+  add_repeatable(run_command, "--gauges", run_options.gauge_folders,
+                 "Folder of modules a panel.cfg names (repeatable)");
+  run_command->add_option("--window", run_options.window, "A panel's window: section, title or ident");
+  run_command->add_option("--rate", run_options.rate_text,
+                          "Frames per second of the session clock (default 18)");
+  run_command->add_flag("--strict", run_options.strict, "Treat warnings about the panel as errors");
+  run_command->add_flag("--no-sound-library", run_options.no_sound_library,
+                        "Hide the GaugeSound library from the modules");
+  run_command->footer(panel_host::kScriptCommandHelp);
 
 #ifdef PANEL_HOST_RENDER
   panel_host::RenderOptions render_options;
-  CLI::App* render_command = app.add_subcommand("render", "Draw a gauge (MODULE GAUGE) or a panel (PANEL.cfg) to a PNG file");
-  render_command->add_option("SOURCE", render_options.source, "Gauge module (.gau) or panel.cfg")->required();
-  render_command->add_option("GAUGE", render_options.gauge, "Gauge name, with a module");
-  render_command->add_option("-o,--output", render_options.output, "PNG file to write")->required();
-  render_command->add_option("--set", render_options.sets, "Host variable ID=VALUE before the script (repeatable)");
-  render_command->add_option("--script", render_options.script, "Script in the run syntax, carried out before drawing");
-  render_command->add_option("--fail", render_options.fails, "Failure key to activate (repeatable)");
+  std::vector<std::string> render_sources;
+  std::string scale_text = "1";
+  std::string render_rate_text = "18";
+  CLI::App* render_command =
+      app.add_subcommand("render", "Draw a gauge (MODULE GAUGE) or a panel (PANEL.cfg) to a PNG file");
+  render_command->add_option("SOURCE", render_sources, "MODULE GAUGE or PANEL.cfg")
+      ->required()
+      ->expected(1, 2);
+  render_command->add_option("-o,--output", render_options.output,
+                             "PNG file to write, or - for standard output");
+  add_repeatable(render_command, "--set", render_options.sets,
+                 "Host variable ID=VALUE before the script (repeatable)");
+  render_command->add_option("--script", render_options.script, "Script carried out before drawing");
+  add_repeatable(render_command, "--fail", render_options.fails, "Failure key to activate (repeatable)");
   render_command->add_flag("--night", render_options.night, "Darken every element that is not lit");
-  render_command->add_option("--scale", render_options.scale, "Output pixels per gauge pixel or size_mm unit");
-  render_command->add_option("--gauges", render_options.gauges_directory, "Folder of modules a panel.cfg names")
-      ->capture_default_str();
+  render_command->add_option("--scale", scale_text,
+                             "Output pixels per gauge pixel or size_mm unit (default 1)");
+  add_repeatable(render_command, "--gauges", render_options.source.gauge_folders,
+                 "Folder of modules a panel.cfg names (repeatable)");
+  render_command->add_option("--window", render_options.source.window,
+                             "A panel's window: section, title or ident");
+  render_command->add_option("--rate", render_rate_text,
+                             "Frames per second of the session clock (default 18)");
+  render_command->add_flag("--strict", render_options.source.strict,
+                           "Treat warnings about the panel as errors");
+  render_command->add_option("--expect", render_options.golden, "Golden PNG the picture must match");
+  render_command
+      ->add_option("--tolerance", render_options.tolerance,
+                   "Largest allowed difference of any channel with --expect (default 0)")
+      ->check(CLI::Range(0, 255));
+  std::optional<double> animate_to;
+  std::optional<float> animate_quality;
+  render_command->add_option("--animate", render_options.animation,
+                             "Animated WebP of the script's run, one frame every 1/FPS s of its clock");
+  render_command->add_option("--fps", render_options.fps, "Frames per second of --animate (default 18)");
+  render_command->add_option("--from", render_options.from,
+                             "Seconds of the script's clock where --animate starts");
+  render_command->add_option("--to", animate_to, "Seconds of the script's clock where --animate ends");
+  render_command
+      ->add_option("--quality", animate_quality, "0 ... 100: lossy --animate frames (default lossless)")
+      ->check(CLI::Range(0, 100));
 #endif
 
+#ifdef PANEL_HOST_FEEDS
+  // import: a FlightGear capture to a script.
+  panel_host::feeds::ImportOptions import_options;
+  CLI::App* import_command = app.add_subcommand(
+      "import", "Turn a FlightGear generic-protocol capture into a script of set and wait lines");
+  import_command->add_option("CAPTURE", import_options.capture, "ASCII records, or binary ones back to back")
+      ->required();
+  import_command->add_option("--protocol", import_options.protocol, "FlightGear protocol file of the capture")
+      ->required();
+  import_command->add_option("-o,--output", import_options.output, "Script file (default: standard output)");
+  import_command->add_option("--rate", import_options.rate, "Records per second, without a time chunk");
+#endif
+
+  // An unknown command is named as such, not as a stray argument.
+  if (argc > 1 && argv[1][0] != '-' && find_command(app, argv[1]) == nullptr) {
+    std::cerr << "panel-host: unknown command '" << argv[1] << "' (see panel-host --help)\n";
+    return kBadInput;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -81,15 +145,60 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : kBadInput;
   }
   try {
-    if (*inspect_command) return inspect(module_path, gauge);
-    if (*run_command) return run(module_path, gauge, script, no_sound_library);
+    if (*help_command) {
+      if (help_topic.empty()) {
+        std::cout << app.help();
+        return 0;
+      }
+      CLI::App* topic = find_command(app, help_topic);
+      if (topic == nullptr || topic == help_command) {
+        std::cerr << "panel-host: help: unknown command '" << help_topic << "'\n";
+        return kBadInput;
+      }
+      std::cout << topic->help();
+      return 0;
+    }
+    if (*inspect_command) return panel_host::inspect_command(module_path, gauge, pretty);
+    if (*run_command) {
+      run_options.rate = panel_host::parse_value(run_options.rate_text, "--rate");
+      return panel_host::run_command(run_options);
+    }
 #ifdef PANEL_HOST_RENDER
-    if (*render_command) return panel_host::render(render_options, std::cout);
+    if (*render_command) {
+      render_options.source.source = render_sources.at(0);
+      if (render_sources.size() > 1) render_options.source.gauge = render_sources[1];
+      render_options.scale_text = scale_text;
+      render_options.to = animate_to;
+      render_options.quality = animate_quality;
+      render_options.scale = panel_host::parse_value(scale_text, "--scale");
+      render_options.source.rate =
+          panel_host::checked_rate(panel_host::parse_value(render_rate_text, "--rate"), render_rate_text);
+      return panel_host::render(render_options, std::cout, std::cerr);
+    }
+#endif
+#ifdef PANEL_HOST_FEEDS
+    if (*import_command) return panel_host::feeds::import_capture(import_options, std::cout, std::cerr);
 #endif
   } catch (const panel_host::HostError& error) {
     std::cout.flush();
     std::cerr << "panel-host: " << error.what() << '\n';
     return kBadInput;
+  } catch (const panel_host::ScriptError& error) {
+    std::cout.flush();
+    std::cerr << "panel-host: " << error.what() << '\n';
+    return kBadInput;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "panel-host: internal error: out of memory\n";
+    return kInternalError;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "panel-host: internal error: " << error.what() << '\n';
+    return kInternalError;
+  } catch (...) {
+    std::cout.flush();
+    std::cerr << "panel-host: internal error: an unknown exception\n";
+    return kInternalError;
   }
   return 0;
 }

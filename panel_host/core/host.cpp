@@ -86,6 +86,12 @@ LoadedModule& Host::load(const std::string& path) {
   return *modules_.back();
 }
 
+LoadedModule* Host::loaded(const std::string& path) {
+  for (auto& module : modules_)
+    if (module->path() == path) return module.get();
+  return nullptr;
+}
+
 void Host::unload(LoadedModule& module) {
   for (auto& instance : instances_)
     if (&instance->module() == &module && instance->alive()) instance->kill();
@@ -94,9 +100,14 @@ void Host::unload(LoadedModule& module) {
 }
 
 GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge) {
-  instances_.push_back(std::make_unique<GaugeInstance>(*this, module, gauge, next_number_));
-  ++next_number_;
-  GaugeInstance& instance = *instances_.back();
+  return create(module, gauge, take_number());
+}
+
+GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number) {
+  // Instances stay in number order, so that live_instances() is panel order.
+  const auto at = std::find_if(instances_.begin(), instances_.end(),
+                               [&](const auto& instance) { return instance->number() > number; });
+  GaugeInstance& instance = **instances_.insert(at, std::make_unique<GaugeInstance>(*this, module, gauge, number));
   instance.create();
   return instance;
 }

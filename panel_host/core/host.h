@@ -56,11 +56,17 @@ class Host {
 
   // Loads a module (once per path) and fills its import record.
   LoadedModule& load(const std::string& path);
+  // The module loaded from `path`, if it is.
+  LoadedModule* loaded(const std::string& path);
   // Kills the module's instances, calls its deinit and unloads it.
   void unload(LoadedModule& module);
 
   // Creates and installs an instance of `gauge`; numbers run from 1 per host.
   GaugeInstance& create(LoadedModule& module, gauge_kit::GaugeHeader& gauge);
+  // The same with a number taken before (take_number) or kept from an
+  // instance that was unloaded.
+  GaugeInstance& create(LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number);
+  int take_number() { return next_number_++; }
   GaugeInstance* instance(int number);
   std::vector<GaugeInstance*> live_instances();
   void restart_numbering() { next_number_ = 1; }

@@ -1,7 +1,9 @@
 #include "inspect_report.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/bitmap_check.h"
 #include "core/bitmap_info.h"
 #include "core/element_tree.h"
 #include "core/mouse_regions.h"
@@ -164,7 +166,10 @@ Json module_json(const LoadedModule& module, const std::string& gauge_name) {
     gauges.push_back(gauge_json(module, module.gauge(gauge_name)));
   }
   const ImportTable& imports = module.import_table();
+  std::vector<std::int32_t> bitmaps = carried_bitmaps(module);
+  std::sort(bitmaps.begin(), bitmaps.end());
   return {{"file", module.path()},
+          {"bitmaps", bitmaps},
           {"linkage",
            {{"module_id", module.linkage().module_id},
             {"flags", module.linkage().flags},

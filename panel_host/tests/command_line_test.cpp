@@ -1,6 +1,7 @@
 // The panel-host command as its users script it: output lines, errors and
 // exit statuses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,35 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "panel_host_command.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::vector<std::string> out;
-  std::string err;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs panel-host with `arguments`, feeding `script` on standard input.
-Outcome panel_host(const std::string& arguments, const std::string& script = "") {
-  const std::string base = testing::TempDir() + "panel_host_cli_" + std::to_string(::getpid());
-  std::ofstream(base + ".in") << script;
-  const std::string command = std::string(PANEL_HOST) + " " + arguments + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
-  const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read_file(base + ".err")};
-  std::istringstream lines(read_file(base + ".out"));
-  for (std::string line; std::getline(lines, line);) outcome.out.push_back(line);
-  return outcome;
-}
+using panel_host_tests::Outcome;
+using panel_host_tests::panel_host;
 
 struct BadModuleCase {
   std::string arguments;
@@ -44,7 +24,9 @@ struct BadModuleCase {
   std::string reason;
 };
 
-void PrintTo(const BadModuleCase& c, std::ostream* os) { *os << c.arguments; }
+void PrintTo(const BadModuleCase& c, std::ostream* os) {
+  *os << c.arguments;
+}
 
 class BadModule : public testing::TestWithParam<BadModuleCase> {};
 
@@ -59,18 +41,18 @@ TEST_P(BadModule, OneLineNamingTheFileAndStatusTwo) {
 
 const std::string kScriptFile = std::string(TEST_DATA_DIR) + "/probe_module/bitmaps.txt";
 
-INSTANTIATE_TEST_SUITE_P(
-    Loading, BadModule,
-    testing::ValuesIn<BadModuleCase>({
-        {"inspect /nonexistent/x.gau", "/nonexistent/x.gau", "no such file"},
-        {"inspect " + kScriptFile, kScriptFile, "not a loadable gauge module"},
-        {"inspect " PROBE_NO_LINKAGE, PROBE_NO_LINKAGE, "exports no Linkage"},
-        {"inspect " PROBE_NO_IMPORT, PROBE_NO_IMPORT, "exports no ImportTable"},
-        {"inspect " PROBE_WRONG_ID, PROBE_WRONG_ID, "module id 20"},
-        {"inspect " PROBE_MODULE " Nothing", PROBE_MODULE, "no gauge named \"Nothing\""},
-        {"run " CORVEL1_MODULE " Nothing", CORVEL1_MODULE, "no gauge named \"Nothing\""},
-        {"run " PROBE_MODULE " Probe /nonexistent/script", "/nonexistent/script", "cannot be read"},
-    }));
+INSTANTIATE_TEST_SUITE_P(Loading, BadModule,
+                         testing::ValuesIn<BadModuleCase>({
+                             {"inspect /nonexistent/x.gau", "/nonexistent/x.gau", "no such file"},
+                             {"inspect " + kScriptFile, kScriptFile, "not a loadable gauge module"},
+                             {"inspect " PROBE_NO_LINKAGE, PROBE_NO_LINKAGE, "exports no Linkage"},
+                             {"inspect " PROBE_NO_IMPORT, PROBE_NO_IMPORT, "exports no ImportTable"},
+                             {"inspect " PROBE_WRONG_ID, PROBE_WRONG_ID, "module id 20"},
+                             {"inspect " PROBE_MODULE " Nothing", PROBE_MODULE, "no gauge named \"Nothing\""},
+                             {"run " CORVEL1_MODULE " Nothing", CORVEL1_MODULE, "no gauge named \"Nothing\""},
+                             {"run " PROBE_MODULE " Probe /nonexistent/script", "/nonexistent/script",
+                              "no such file"},
+                         }));
 
 struct BadLineCase {
   std::string script;
@@ -78,7 +60,9 @@ struct BadLineCase {
   std::string message;
 };
 
-void PrintTo(const BadLineCase& c, std::ostream* os) { *os << c.message; }
+void PrintTo(const BadLineCase& c, std::ostream* os) {
+  *os << c.message;
+}
 
 class BadScriptLine : public testing::TestWithParam<BadLineCase> {};
 
@@ -86,26 +70,28 @@ TEST_P(BadScriptLine, StopsWithLineNumberAfterEarlierOutput) {
   const Outcome outcome = panel_host("run " CORVEL1_MODULE " Gmeter", GetParam().script);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out.size(), GetParam().lines_before);
-  EXPECT_EQ(outcome.err, "panel-host: " + GetParam().message + "\n");
+  EXPECT_EQ(outcome.err, "panel-host: stdin:" + GetParam().message + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, BadScriptLine,
     testing::ValuesIn<BadLineCase>({
-        {"update\nset 351\n", 1, "line 2: expected 'set ID VALUE'"},
-        {"# comment\n\nset x 1\n", 0, "line 3: variable id 'x' is not a whole number"},
-        {"set 351 fast\n", 0, "line 1: value 'fast' is not a decimal number, nan, inf or -inf"},
-        {"set 351 1e999\n", 0, "line 1: value '1e999' is out of range"},
-        {"update 0\n", 0, "line 1: pass count '0' must lie in 1 ... 1000000"},
-        {"state\nclick 1\n", 1, "line 2: expected 'click X Y'"},
-        {"fly\n", 0, "line 1: unknown command 'fly'"},
-        {"use 9\n", 0, "line 1: there is no instance 9"},
-        {"kill\nupdate\n", 0, "line 2: no current instance (it was killed; 'use K' or 'new' makes one current)"},
-        {"new\nuse 1\nkill\nuse 1\n", 1, "line 4: instance 1 was killed"},
-        {"service 4\n", 0, "line 1: service needs a version 800 gauge; \"Gmeter\" has version 700"},
+        {"update\nset 351\n", 1, "2: expected 'set ID VALUE'"},
+        {"# comment\n\nset x 1\n", 0, "3: variable id 'x' is not a whole number"},
+        {"set 351 fast\n", 0, "1: value 'fast' is not a decimal number, nan, inf or -inf"},
+        {"set 351 1e999\n", 0, "1: value '1e999' is out of range"},
+        {"update 0\n", 0, "1: pass count '0' must lie in 1 ... 1000000"},
+        {"state\nclick 1\n", 1, "2: expected 'click X Y'"},
+        {"fly\n", 0, "1: unknown command 'fly'"},
+        {"use 9\n", 0, "1: there is no instance 9"},
+        {"kill\nupdate\n", 0, "2: no current instance (it was killed; 'use K' or 'new' makes one current)"},
+        {"new\nuse 1\nkill\nuse 1\n", 1, "4: instance 1 was killed"},
+        {"service 4\n", 0, "1: service needs a version 800 gauge; \"Gmeter\" has version 700"},
     }));
 
-nlohmann::json parse_line(const std::string& line) { return nlohmann::json::parse(line); }
+nlohmann::json parse_line(const std::string& line) {
+  return nlohmann::json::parse(line);
+}
 
 TEST(Inspect, ProbeModuleRecordsInDrawingOrder) {
   const Outcome outcome = panel_host("inspect " PROBE_MODULE);
@@ -127,17 +113,22 @@ TEST(Inspect, ProbeModuleRecordsInDrawingOrder) {
 }
 
 TEST(Run, PrintsStateClicksHoversAndInstances) {
-  const Outcome outcome = panel_host("run " PROBE_MODULE " Probe -",
-                                     "set 7 1\nset 5 nan\nupdate\nclick 40 140\nhover 5 5\nservice 4294967295\nnew\n");
+  const Outcome outcome =
+      panel_host("run " PROBE_MODULE " Probe -",
+                 "set 7 1\nset 5 nan\nupdate\nclick 40 140\nhover 5 5\nservice 4294967295\nnew\n");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   ASSERT_EQ(outcome.out.size(), 5u);
-  EXPECT_EQ(outcome.out[0].rfind("{\"event\": \"update\", \"instance\": 1, \"elements\": [", 0), 0u) << outcome.out[0];
+  EXPECT_EQ(outcome.out[0].rfind("{\"event\": \"update\", \"instance\": 1, \"elements\": [", 0), 0u)
+      << outcome.out[0];
   const nlohmann::json update = parse_line(outcome.out[0]);
   EXPECT_EQ(update["elements"][2]["value"], "nan");
   EXPECT_EQ(update["elements"][4]["picture"], 11);
   EXPECT_EQ(outcome.out[1],
-            "{\"event\": \"click\", \"at\": [40, 140], \"rect\": 4, \"cursor\": 2, \"key_events\": [[4660, 0]], \"callbacks\": 0}");
-  EXPECT_EQ(outcome.out[2], "{\"event\": \"hover\", \"at\": [5, 5], \"cursor\": 5, \"tooltip_id\": 7, \"tooltip_text\": \"probe\"}");
+            "{\"event\": \"click\", \"at\": [40, 140], \"rect\": 4, \"cursor\": 2, \"key_events\": [[4660, "
+            "0]], \"callbacks\": 0}");
+  EXPECT_EQ(outcome.out[2],
+            "{\"event\": \"hover\", \"at\": [5, 5], \"cursor\": 5, \"tooltip_id\": 7, \"tooltip_text\": "
+            "\"probe\"}");
   EXPECT_EQ(outcome.out[3], "{\"event\": \"service\", \"id\": 4294967295}");
   EXPECT_EQ(outcome.out[4], "{\"event\": \"instance\", \"instance\": 2}");
 }

@@ -13,7 +13,9 @@ using panel_host::Host;
 
 class ProbeGauge : public testing::Test {
  protected:
-  std::string log() const { return static_cast<const char*>(gauge_platform::find_data(module.library(), "ProbeLog")); }
+  std::string log() const {
+    return static_cast<const char*>(gauge_platform::find_data(module.library(), "ProbeLog"));
+  }
   void clear_log() { static_cast<char*>(gauge_platform::find_data(module.library(), "ProbeLog"))[0] = '\0'; }
 
   Host host;
@@ -89,7 +91,7 @@ TEST_P(Corvel1Header, RoutinesHandTheServicesTheirOwnHeadersTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGauge, Corvel1Header,
-                         testing::Values("WiskeyBmp", "Turn", "Altimetro", "Clock", "Gmeter", "RadioCompass", "CompassNop",
-                                         "Hobb"));
+                         testing::Values("WiskeyBmp", "Turn", "Altimetro", "Clock", "Gmeter", "RadioCompass",
+                                         "CompassNop", "Hobb"));
 
 }  // namespace

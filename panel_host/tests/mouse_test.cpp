@@ -18,7 +18,9 @@ struct PressCase {
   int callbacks;
 };
 
-void PrintTo(const PressCase& c, std::ostream* os) { *os << "press " << c.x << "," << c.y << " x" << c.ticks; }
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << "press " << c.x << "," << c.y << " x" << c.ticks;
+}
 
 class ProbeMouse : public testing::TestWithParam<PressCase> {};
 
@@ -31,7 +33,8 @@ TEST_P(ProbeMouse, PointActsThroughTheInnermostChildRegion) {
   EXPECT_EQ(outcome.rect, c.rect);
   EXPECT_EQ(outcome.cursor, c.cursor);
   std::vector<std::uint32_t> sent;
-  for (std::size_t i = outcome.first_key_event; i < host.key_events().size(); ++i) sent.push_back(host.key_events()[i].id);
+  for (std::size_t i = outcome.first_key_event; i < host.key_events().size(); ++i)
+    sent.push_back(host.key_events()[i].id);
   EXPECT_EQ(sent, c.key_events);
   EXPECT_EQ(outcome.callbacks, c.callbacks);
   EXPECT_EQ(*static_cast<int*>(gauge_platform::find_data(module.library(), "ProbeMouseCalls")), c.callbacks);

@@ -18,6 +18,7 @@
 
 #include "core/host_error.h"
 #include "render/panel_view.h"
+#include "test_gauges.h"
 
 namespace {
 
@@ -215,44 +216,39 @@ TEST(PixelBudget, APanelPastItIsRefusedNamingWhatWasTooLarge) {
 
 // Twice round the dial: pictures grow to fit the hands the first time round
 // and are kept the second. Returns the budget used after each round.
-std::vector<std::size_t> paint_two_rounds(panel_host::Host& host, panel_host::PanelView& view) {
+std::vector<std::size_t> paint_two_rounds(render_tests::ViewedSession& viewed) {
   std::vector<std::size_t> used;
   for (int round = 0; round < 2; ++round) {
     for (int hour = 0; hour < 12; ++hour) {
-      host.variables().set(3, hour);
-      host.variables().set(4, hour * 5);
-      view.update();
-      view.paint();
+      viewed.session.set_variable(3, hour);
+      viewed.session.set_variable(4, hour * 5);
+      viewed.frame();
     }
-    used.push_back(view.budget().used());
+    used.push_back(viewed.view.budget().used());
   }
   return used;
 }
 
 // A budget one byte short shows that it is one for the whole render, not one per picture.
 TEST(PixelBudget, CoversEveryPictureOfTheRenderAndKeepsFlat) {
-  std::istringstream text(
-      "[Window00]\nsize_mm=400,200\n"
-      "gauge00=Corvel1!Clock, 0, 0, 200, 200\ngauge01=Corvel1!Clock, 200, 0, 200, 200\n");
-  const panel_host::PanelConfig config = panel_host::parse_panel_config(text, "two.cfg");
+  const std::string panel = write_panel("two.cfg", "[Window00]\nsize_mm=400,200\n"
+                                                   "gauge00=Corvel1!Clock, 0, 0, 200, 200\n"
+                                                   "gauge01=Corvel1!Clock, 200, 0, 200, 200\n");
   std::size_t needed = 0;
   {
-    panel_host::Host host;
-    panel_host::PanelView view(host, config, GAUGES_DIR, 1.0);
-    const std::vector<std::size_t> used = paint_two_rounds(host, view);
+    render_tests::ViewedSession viewed(panel, 1.0);
+    const std::vector<std::size_t> used = paint_two_rounds(viewed);
     EXPECT_EQ(used[1], used[0]);
     EXPECT_GT(used[1], 2u * 400 * 200 * 4);  // the frame and its base, and more
     needed = used[1];
   }
-  panel_host::Host host;
-  panel_host::PanelView view(host, config, GAUGES_DIR, 1.0, needed - 1);
+  render_tests::ViewedSession viewed(panel, 1.0, needed - 1);
   try {
-    paint_two_rounds(host, view);
+    paint_two_rounds(viewed);
     FAIL() << "painted within " << needed - 1 << " bytes";
   } catch (const panel_host::HostError& error) {
     EXPECT_NE(std::string(error.what()).find("Corvel1.gau"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("of the render's 2 MiB budget"), std::string::npos)
-        << error.what();
+    EXPECT_NE(std::string(error.what()).find("of the render's 2 MiB budget"), std::string::npos) << error.what();
   }
 }
 

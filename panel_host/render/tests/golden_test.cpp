@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "render/panel_script.h"
+#include "session/script_interpreter.h"
 #include "test_gauges.h"
 
 namespace {
@@ -28,7 +28,9 @@ std::uint32_t pixel(cairo_surface_t* surface, int x, int y) {
                                                  y * cairo_image_surface_get_stride(surface) + x * 4);
 }
 
-int channel(std::uint32_t value, int shift) { return static_cast<int>(value >> shift & 0xFF); }
+int channel(std::uint32_t value, int shift) {
+  return static_cast<int>(value >> shift & 0xFF);
+}
 
 // Pixels whose channels differ by more than this count as different.
 constexpr int kChannelTolerance = 40;
@@ -39,12 +41,12 @@ class Golden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, GaugeLooksAsItsGoldenImage) {
   const GoldenCase& golden = GetParam();
-  panel_host::Host host;
-  panel_host::PanelView view(host, render_tests::module_path(golden.module), golden.gauge, 1.0);
+  render_tests::ViewedSession viewed(render_tests::module_path(golden.module), golden.gauge, 1.0);
+  panel_host::PanelView& view = viewed.view;
   std::istringstream script(golden.script);
-  panel_host::PanelScript(view).run(script, golden.name);
-  view.update();
-  view.draw();
+  panel_host::SilentReporter reporter;
+  panel_host::ScriptInterpreter(viewed.session, reporter).run(script, golden.name);
+  viewed.session.run_frame();
   cairo_surface_t* actual = view.paint();
   const std::string golden_path = std::string(GOLDEN_DIR) + "/" + golden.name + ".png";
   if (std::getenv("RENDER_UPDATE_GOLDEN") != nullptr) {
@@ -62,7 +64,8 @@ TEST_P(Golden, GaugeLooksAsItsGoldenImage) {
     for (int x = 0; x < view.width(); ++x) {
       const std::uint32_t a = pixel(actual, x, y), b = pixel(expected.get(), x, y);
       int worst = 0;
-      for (const int shift : {0, 8, 16, 24}) worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
+      for (const int shift : {0, 8, 16, 24})
+        worst = std::max(worst, std::abs(channel(a, shift) - channel(b, shift)));
       if (worst > kChannelTolerance) ++different;
       const auto level = static_cast<std::uint32_t>(std::min(255, worst * 4));
       *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(difference.get()) +
@@ -84,10 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
     Gauges, Golden,
     testing::Values(GoldenCase{"altimeter", "Corvel1", "Altimetro", "set 74 12345\nset 76 29.92\n"},
                     GoldenCase{"clock", "Corvel1", "Clock", "set 3 10.2\nset 4 12\nset 5 38\n"},
-                    GoldenCase{"combination_display", "ID_Pelmar_Combo", "ID_Pelmar_Combo",
-                               "frame\nclick 270 200\nset 556 8\nset 61 120\nset 415 640\nset 74 4000\nset 3 10\n"
-                               "set 4 35\nset 416 620\nset 390 2350\nset 791 60\n"},
-                    GoldenCase{"metric_altimeter", "ID_Norva_AltimMtr", "ID_Norva_AltimMtr", "set 74 2950\nset 75 1013\n"}),
+                    GoldenCase{
+                        "combination_display", "ID_Pelmar_Combo", "ID_Pelmar_Combo",
+                        "frame\nclick 270 200\nset 556 8\nset 61 120\nset 415 640\nset 74 4000\nset 3 10\n"
+                        "set 4 35\nset 416 620\nset 390 2350\nset 791 60\n"},
+                    GoldenCase{"metric_altimeter", "ID_Norva_AltimMtr", "ID_Norva_AltimMtr",
+                               "set 74 2950\nset 75 1013\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The host's placement: every scale of the system read as a dial, values
 // between and beyond the points, NaN, the turn limit, strips, sliders,
 // sprites and failures, on the gauges themselves.
+#include "core/placement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "core/placement.h"
 #include "test_gauges.h"
 
 namespace {
@@ -37,8 +38,10 @@ TEST_P(EveryScale, NeedlePointsAtEachPointOfItsScale) {
       const double angle = state.placement.dial.angle_for(point.value) * kPi / 180.0;
       const double dx = point.x - state.element().position.x;
       const double dy = point.y - state.element().position.y;
-      EXPECT_GT(dx * std::cos(angle) + dy * std::sin(angle), 0.0) << "point " << i << " value " << point.value;
-      EXPECT_LE(std::abs(dx * std::sin(angle) - dy * std::cos(angle)), 1.0) << "point " << i << " value " << point.value;
+      EXPECT_GT(dx * std::cos(angle) + dy * std::sin(angle), 0.0)
+          << "point " << i << " value " << point.value;
+      EXPECT_LE(std::abs(dx * std::sin(angle) - dy * std::cos(angle)), 1.0)
+          << "point " << i << " value " << point.value;
       ++points;
     }
   }
@@ -60,9 +63,19 @@ Dial dial(std::vector<NonlinearityPoint> points, PixelPoint centre) {
 
 const Dial kAltimeter = dial({{156, 41, 0.0}, {155, 41, 999.0}}, {155, 147});
 const Dial kClockHour = dial({{157, 35, 0.0}, {101, 51, 11.0}}, {154, 148});
-const Dial kComboVerticalSpeed = dial({{69, 85, 0}, {72, 68, 1}, {82, 54, 2}, {97, 45, 3}, {115, 44, 4}, {131, 50, 5},
-                                       {148, 72, 20}, {72, 103, -1}, {83, 116, -2}, {98, 124, -3}, {115, 126, -4},
-                                       {132, 121, -5}, {149, 95, -20}},
+const Dial kComboVerticalSpeed = dial({{69, 85, 0},
+                                       {72, 68, 1},
+                                       {82, 54, 2},
+                                       {97, 45, 3},
+                                       {115, 44, 4},
+                                       {131, 50, 5},
+                                       {148, 72, 20},
+                                       {72, 103, -1},
+                                       {83, 116, -2},
+                                       {98, 124, -3},
+                                       {115, 126, -4},
+                                       {132, 121, -5},
+                                       {149, 95, -20}},
                                       {110, 85});
 const Dial kPendulum = dial({{180, 79, 127.0}, {161, 81, 0.0}, {139, 79, -127.0}}, {162, 7});
 
@@ -70,7 +83,7 @@ struct DialCase {
   const char* name;
   const Dial* dial;
   double value;
-  double angle;      // expected, degrees clockwise from pointing right
+  double angle;  // expected, degrees clockwise from pointing right
   double tolerance;
 };
 
@@ -93,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         DialCase{"clock_above_eleven_holds_eleven", &kClockHour, 11.5, 241.35, 0.01},
         // Stored 0 ... 5, 20, -1 ... -20: read in ascending value.
         DialCase{"vertical_speed_zero_at_the_left", &kComboVerticalSpeed, 0.0, 180.0, 1e-9},
-        DialCase{"vertical_speed_ten_a_third_from_5_to_20", &kComboVerticalSpeed, 10.0, 300.9638 + (341.1139 - 300.9638) / 3, 1e-3},
-        DialCase{"vertical_speed_minus_ten", &kComboVerticalSpeed, -10.0, 58.5704 - (58.5704 - 14.3814) / 3, 1e-3},
+        DialCase{"vertical_speed_ten_a_third_from_5_to_20", &kComboVerticalSpeed, 10.0,
+                 300.9638 + (341.1139 - 300.9638) / 3, 1e-3},
+        DialCase{"vertical_speed_minus_ten", &kComboVerticalSpeed, -10.0, 58.5704 - (58.5704 - 14.3814) / 3,
+                 1e-3},
         DialCase{"vertical_speed_beyond_20_holds", &kComboVerticalSpeed, 25.0, 341.1139, 1e-3},
         DialCase{"vertical_speed_beyond_minus_20_holds", &kComboVerticalSpeed, -25.0, 14.3814, 1e-3},
         // 127, 0, -127: clockwise would sweep past a full turn, so counter-clockwise.

@@ -7,6 +7,7 @@
 
 #include "core/host_error.h"
 #include "render/panel_view.h"
+#include "test_gauges.h"
 
 namespace {
 
@@ -24,17 +25,14 @@ class ProbeRender : public testing::Test {
     host.variables().set(3, 8.0);
     host.variables().set(4, 88888888.0);
   }
-  void frame() {
-    view.update();
-    view.draw();
-    view.paint();
-  }
+  void frame() { viewed.frame(); }
   Pixel at(int x, int y) const {
     cairo_surface_t* surface = view.frame();
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    const auto value = *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
-    return {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF),
-            static_cast<int>(value >> 24)};
+    const auto value =
+        *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
+    return {static_cast<int>(value >> 16 & 0xFF), static_cast<int>(value >> 8 & 0xFF),
+            static_cast<int>(value & 0xFF), static_cast<int>(value >> 24)};
   }
   // The columns of a box's row that carry the text's colour (white).
   std::pair<int, int> ink_columns(int left, int right, int row) const {
@@ -47,8 +45,9 @@ class ProbeRender : public testing::Test {
     return {first, last};
   }
 
-  Host host;
-  PanelView view{host, RENDER_PROBE_MODULE, "Probe", 1.0};
+  render_tests::ViewedSession viewed{RENDER_PROBE_MODULE, "Probe", 1.0};
+  Host& host = viewed.host();
+  PanelView& view = viewed.view;
 };
 
 TEST_F(ProbeRender, PureBlackIsTransparentWhereTheFlagSaysSo) {
@@ -60,7 +59,7 @@ TEST_F(ProbeRender, PureBlackIsTransparentWhereTheFlagSaysSo) {
 
 TEST_F(ProbeRender, HiddenElementIsNotDrawnButItsChildIs) {
   frame();
-  EXPECT_EQ(at(21, 5).red, 200);    // the face, not the hidden blue
+  EXPECT_EQ(at(21, 5).red, 200);  // the face, not the hidden blue
   EXPECT_EQ(at(21, 5).blue, 0);
   EXPECT_EQ(at(31, 5).green, 200);  // its child
 }
@@ -114,11 +113,10 @@ TEST_F(ProbeRender, StringsAlignInTheirBoxesAndAreClipped) {
 }
 
 TEST(ProbeBitmaps, MissingBitmapIsNamedWithTheModuleAndId) {
-  Host host;
-  PanelView view(host, RENDER_PROBE_MODULE, "MissingBitmap", 1.0);
-  view.update();
+  render_tests::ViewedSession viewed(RENDER_PROBE_MODULE, "MissingBitmap", 1.0);
+  viewed.session.update(1, false);
   try {
-    view.paint();
+    viewed.view.paint();
     FAIL() << "drew a bitmap the module does not have";
   } catch (const panel_host::HostError& error) {
     EXPECT_EQ(std::string(error.what()), std::string(RENDER_PROBE_MODULE) + ": bitmap 198 is missing");
@@ -126,12 +124,10 @@ TEST(ProbeBitmaps, MissingBitmapIsNamedWithTheModuleAndId) {
 }
 
 TEST(ProbeScale, DrawsTheGaugeLarger) {
-  Host host;
-  PanelView view(host, RENDER_PROBE_MODULE, "Probe", 2.5);
-  view.update();
-  view.paint();
-  EXPECT_EQ(view.width(), 240);
-  EXPECT_EQ(view.height(), 80);
+  render_tests::ViewedSession viewed(RENDER_PROBE_MODULE, "Probe", 2.5);
+  viewed.frame();
+  EXPECT_EQ(viewed.view.width(), 240);
+  EXPECT_EQ(viewed.view.height(), 80);
 }
 
 }  // namespace

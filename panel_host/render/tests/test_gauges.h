@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/host.h"
+#include "launch/session_source.h"
+#include "render/panel_view.h"
 
 namespace render_tests {
 
@@ -23,6 +25,22 @@ class GaugeOnHost {
     for (int i = 0; i < passes; ++i) instance.update();
   }
   const panel_host::ElementState& element(std::size_t index) const { return instance.elements().at(index); }
+};
+
+// A session opened as `render` opens it, with its view.
+struct ViewedSession {
+  ViewedSession(const std::string& module_path, const std::string& gauge, double scale);
+  ViewedSession(const std::string& panel_path, double scale,
+                std::size_t pixel_bytes = panel_host::PixelBudget::kDefaultBytes);
+  std::unique_ptr<panel_host::OpenedSession> opened;
+  panel_host::Session& session;
+  panel_host::PanelView view;
+  panel_host::Host& host() { return opened->host; }
+  // One frame, painted.
+  void frame() {
+    session.run_frame();
+    view.paint();
+  }
 };
 
 }  // namespace render_tests

@@ -9,6 +9,8 @@ GAUGE_EXPORT gauge_sound::Ledger GaugeSoundLedger = {};
 
 namespace panel_host {
 
-const gauge_sound::Ledger& sound_ledger() { return GaugeSoundLedger; }
+const gauge_sound::Ledger& sound_ledger() {
+  return GaugeSoundLedger;
+}
 
 }  // namespace panel_host

@@ -1,0 +1,15 @@
+// Warnings about a loaded module (bitmaps its gauges name but it does not
+// carry), given once when a command loads it.
+#pragma once
+
+#include <ostream>
+
+#include "core/loaded_module.h"
+
+namespace panel_host {
+
+// "panel-host: MODULE: warning: ..." on `warnings`, one line per fault; with
+// `strict`, the first fault is a HostError instead.
+void report_module_warnings(const LoadedModule& module, bool strict, std::ostream& warnings);
+
+}  // namespace panel_host

@@ -1,0 +1,39 @@
+// `expect` lines: what a script says a gauge should show, checked against
+// what the session has.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/gauge_instance.h"
+#include "core/host.h"
+#include "core/mouse_regions.h"
+#include "report/json_text.h"
+#include "script_line.h"
+
+namespace panel_host {
+
+struct ExpectOutcome {
+  bool passed = false;
+  Json expected;
+  Json actual;
+};
+
+// What the last click or hold and the last hover did, for `expect keys`,
+// `expect cursor` and `expect tooltip`.
+struct MouseMemory {
+  std::optional<std::vector<KeyEvent>> click_keys;
+  std::optional<MouseHit> hover;
+};
+
+// Checks `expect ...` (the line's arguments) on `instance`, the current one;
+// throws ScriptError when the line is malformed or names what the gauge does
+// not have.
+ExpectOutcome check_expectation(const ScriptLine& line, const GaugeInstance* instance,
+                                const MouseMemory& mouse);
+
+// A hover's tooltip as the host shows it: the text record's text, else
+// "tooltip ID", else null.
+Json tooltip_json(const MouseHit& hit);
+
+}  // namespace panel_host

@@ -1,0 +1,79 @@
+// A module that lacks its bitmaps, or whose gauges name one it does not
+// carry: `inspect` and `run` say so on standard error, once, and still do
+// their work; `inspect` lists the bitmaps the module carries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace {
+
+using gauges_tests::lines_of;
+using gauges_tests::run_command;
+using gauges_tests::shell_quote;
+
+struct WarningCase {
+  const char* name;
+  std::string module;
+  std::string carried;  // the "bitmaps" member of inspect's output
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string warning(const std::string& module, const std::string& text) {
+  return "panel-host: " + module + ": warning: " + text;
+}
+
+// Standard error of panel-host with `arguments`, the script fed on standard input.
+std::vector<std::string> errors_of(const std::string& arguments, const std::string& script, int& status) {
+  const auto result = run_command("printf " + shell_quote(script) + " | " + PANEL_HOST + " " + arguments +
+                                  " 2>&1 >/dev/null");
+  status = result.status;
+  return lines_of(result.output);
+}
+
+class BitmapWarnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(BitmapWarnings, InspectWarnsOnceAndListsTheCarriedBitmaps) {
+  int status = -1;
+  EXPECT_EQ(errors_of("inspect " + shell_quote(GetParam().module), "", status), GetParam().warnings);
+  EXPECT_EQ(status, 0);
+  const auto report =
+      run_command(std::string(PANEL_HOST) + " inspect " + shell_quote(GetParam().module) + " 2>/dev/null");
+  EXPECT_NE(report.output.find("\"bitmaps\": " + GetParam().carried), std::string::npos) << report.output;
+}
+
+TEST_P(BitmapWarnings, RunWarnsOnceThoughTheModuleIsLoadedAgain) {
+  int status = -1;
+  EXPECT_EQ(
+      errors_of("run " + shell_quote(GetParam().module) + " Probe -", "update\nreload\nupdate\n", status),
+      GetParam().warnings);
+  EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, BitmapWarnings,
+    testing::ValuesIn<WarningCase>({
+        {"Complete", PROBE_MODULE, "[1, 2, 3, 10, 11]", {}},
+        {"WithoutBitmapDirectory",
+         PROBE_NO_BITMAPS,
+         "[]",
+         {warning(PROBE_NO_BITMAPS,
+                  "carries no bitmaps, so nothing is drawn and clicks find no gauge (a Linux module exports "
+                  "them as "
+                  "GaugeBitmapDirectory; gauge_kit_add_module builds it so)")}},
+        {"MissingIconPicture",
+         PROBE_MISSING_ICON,
+         "[1, 2, 3, 10]",
+         {warning(
+             PROBE_MISSING_ICON,
+             "gauge \"Probe\" element 4 (icon) names picture bitmap 11, which the module does not carry")}},
+    }),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+}  // namespace
