@@ -231,9 +231,10 @@ std::vector<std::size_t> paint_two_rounds(render_tests::ViewedSession& viewed) {
 
 // A budget one byte short shows that it is one for the whole render, not one per picture.
 TEST(PixelBudget, CoversEveryPictureOfTheRenderAndKeepsFlat) {
-  const std::string panel = write_panel("two.cfg", "[Window00]\nsize_mm=400,200\n"
-                                                   "gauge00=Corvel1!Clock, 0, 0, 200, 200\n"
-                                                   "gauge01=Corvel1!Clock, 200, 0, 200, 200\n");
+  const std::string panel = write_panel("two.cfg",
+                                        "[Window00]\nsize_mm=400,200\n"
+                                        "gauge00=Corvel1!Clock, 0, 0, 200, 200\n"
+                                        "gauge01=Corvel1!Clock, 200, 0, 200, 200\n");
   std::size_t needed = 0;
   {
     render_tests::ViewedSession viewed(panel, 1.0);
@@ -248,7 +249,8 @@ TEST(PixelBudget, CoversEveryPictureOfTheRenderAndKeepsFlat) {
     FAIL() << "painted within " << needed - 1 << " bytes";
   } catch (const panel_host::HostError& error) {
     EXPECT_NE(std::string(error.what()).find("Corvel1.gau"), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("of the render's 2 MiB budget"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("of the render's 2 MiB budget"), std::string::npos)
+        << error.what();
   }
 }
 
