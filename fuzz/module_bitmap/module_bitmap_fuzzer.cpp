@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const panel_host::DecodedBitmap bitmap = panel_host::decode_bmp(file);
     if (!check.size || bitmap.width != check.size->width || bitmap.height != check.size->height ||
-        bitmap.rgb.size() != static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 3)
+        bitmap.rgb.size() !=
+            static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 3)
       std::abort();
   } catch (const panel_host::HostError&) {
   }
