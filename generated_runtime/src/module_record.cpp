@@ -9,19 +9,19 @@ void GAUGE_CALL module_deinit() {}
 
 extern "C" {
 
-GAUGE_EXPORT gauge_kit::Linkage Linkage = {
-    .module_id = gauge_kit::kModuleId,
-    .module_init = module_init,
-    .module_deinit = module_deinit,
-    .flags = 0,
-    .status = 0,
-    .version = gauge_kit::kLinkageVersion800,
-    .gauges =
-        {
-            &generated_runtime::ModuleGauge,
-            nullptr,
-        },
-};
+GAUGE_EXPORT constinit auto Linkage = gauge_kit::make_linkage(
+    {
+        .module_id = gauge_kit::kModuleId,
+        .module_init = module_init,
+        .module_deinit = module_deinit,
+        .flags = 0,
+        .status = 0,
+        .version = gauge_kit::kLinkageVersion800,
+    },
+    {
+        &generated_runtime::ModuleGauge,
+        nullptr,
+    });
 
 GAUGE_EXPORT gauge_kit::ImportTable ImportTable = {
     .host_services = {.id = gauge_kit::kImportHostServices, .table = nullptr},

@@ -11,26 +11,26 @@ void GAUGE_CALL module_deinit() {}
 
 extern "C" {
 
-GAUGE_EXPORT gauge_kit::Linkage Linkage = {
-    .module_id = gauge_kit::kModuleId,
-    .module_init = module_init,
-    .module_deinit = module_deinit,
-    .flags = 0,
-    .status = 0,
-    .version = gauge_kit::kLinkageVersion700,
-    .gauges =
-        {
-            &corvel1::WiskeyBmpGauge,
-            &corvel1::TurnGauge,
-            &corvel1::AltimetroGauge,
-            &corvel1::ClockGauge,
-            &corvel1::GmeterGauge,
-            &corvel1::RadioCompassGauge,
-            &corvel1::CompassNopGauge,
-            &corvel1::HobbGauge,
-            nullptr,
-        },
-};
+GAUGE_EXPORT constinit auto Linkage = gauge_kit::make_linkage(
+    {
+        .module_id = gauge_kit::kModuleId,
+        .module_init = module_init,
+        .module_deinit = module_deinit,
+        .flags = 0,
+        .status = 0,
+        .version = gauge_kit::kLinkageVersion700,
+    },
+    {
+        &corvel1::WiskeyBmpGauge,
+        &corvel1::TurnGauge,
+        &corvel1::AltimetroGauge,
+        &corvel1::ClockGauge,
+        &corvel1::GmeterGauge,
+        &corvel1::RadioCompassGauge,
+        &corvel1::CompassNopGauge,
+        &corvel1::HobbGauge,
+        nullptr,
+    });
 
 GAUGE_EXPORT gauge_kit::ImportTable ImportTable = {
     .host_services = {.id = gauge_kit::kImportHostServices, .table = nullptr},

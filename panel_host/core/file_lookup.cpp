@@ -34,7 +34,8 @@ std::optional<std::string> find_entry(const std::vector<std::string>& entries, s
 
 std::optional<std::string> find_file(const std::string& folder, std::string_view relative,
                                      const DirectoryListing& listing) {
-  std::string path = folder;
+  // An absolute name is looked up from the root, not the folder.
+  std::string path = !relative.empty() && relative.front() == '/' ? "/" : folder;
   while (!relative.empty()) {
     const std::size_t separator = relative.find_first_of("/\\");
     const std::string_view part = relative.substr(0, separator);
@@ -48,7 +49,7 @@ std::optional<std::string> find_file(const std::string& folder, std::string_view
     if (!entry) return std::nullopt;
     path = joined(path, *entry);
   }
-  if (path == folder) return std::nullopt;
+  if (path == folder || path == "/") return std::nullopt;
   return path;
 }
 

@@ -1,13 +1,10 @@
 #include "bitmap_surfaces.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "core/host_error.h"
 
 namespace panel_host {
@@ -21,8 +18,9 @@ std::uint32_t argb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, doub
 }
 
 // Cairo keeps premultiplied 32-bit pixels; transparent ones are all zero.
-Surface surface_from_rgb(const DecodedBitmap& pixels, bool transparent, bool dark) {
-  Surface surface = make_image_surface(pixels.width, pixels.height);
+Surface surface_from_rgb(const DecodedBitmap& pixels, bool transparent, bool dark, PixelBudget& budget,
+                         const std::string& what) {
+  Surface surface = make_image_surface(budget, pixels.width, pixels.height, what);
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
@@ -38,6 +36,10 @@ Surface surface_from_rgb(const DecodedBitmap& pixels, bool transparent, bool dar
   }
   cairo_surface_mark_dirty(surface.get());
   return surface;
+}
+
+std::string bitmap_name(const LoadedModule& module, std::int32_t id) {
+  return module.path() + ": bitmap " + std::to_string(id);
 }
 
 }  // namespace
@@ -69,14 +71,24 @@ Rgb colour_from_record(std::uint32_t colour, bool dark) {
 BitmapSurfaces::Entry& BitmapSurfaces::entry(const LoadedModule& module, std::int32_t id) {
   const auto key = std::make_pair(&module, id);
   if (const auto found = entries_.find(key); found != entries_.end()) return found->second;
-  std::optional<DecodedBitmap> pixels = decode_bitmap(module.library(), id);
-  if (!pixels) {
-    const bool present = !bitmap_file_bytes(module.library(), id).empty();
-    throw HostError(module.path() + ": bitmap " + std::to_string(id) +
-                    (present ? " cannot be decoded" : " is missing"));
+  const std::string name = bitmap_name(module, id);
+  const std::vector<std::uint8_t> file = bitmap_file_bytes(module.library(), id);
+  if (file.empty()) throw HostError(name + " is missing");
+  // Charged before decoding: three bytes a pixel, as the header says.
+  const BmpCheck check = check_bmp(file);
+  if (!check.size) throw HostError(name + " " + check.problem);
+  PixelCharge charge(
+      budget_, static_cast<std::size_t>(check.size->width) * static_cast<std::size_t>(check.size->height) * 3,
+      name);
+  DecodedBitmap pixels;
+  try {
+    pixels = decode_bmp(file);
+  } catch (const HostError& error) {
+    throw HostError(name + " " + error.what());
   }
   Entry& created = entries_[key];
-  created.pixels = std::move(*pixels);
+  created.pixels = std::move(pixels);
+  created.pixels_charge = std::move(charge);
   return created;
 }
 
@@ -84,7 +96,7 @@ cairo_surface_t* BitmapSurfaces::get(const LoadedModule& module, std::int32_t id
                                      bool dark) {
   Entry& found = entry(module, id);
   Surface& variant = found.variants[(transparent ? 1 : 0) + (dark ? 2 : 0)];
-  if (!variant) variant = surface_from_rgb(found.pixels, transparent, dark);
+  if (!variant) variant = surface_from_rgb(found.pixels, transparent, dark, budget_, bitmap_name(module, id));
   return variant.get();
 }
 
@@ -105,7 +117,8 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
   Entry& found = entry(module, id);
   if (found.mask_surface) return found.mask;
   const DecodedBitmap& pixels = found.pixels;
-  found.mask_surface = make_image_surface(pixels.width, pixels.height, CAIRO_FORMAT_A8);
+  found.mask_surface = make_image_surface(budget_, pixels.width, pixels.height,
+                                          bitmap_name(module, id) + " as a mask", CAIRO_FORMAT_A8);
   cairo_surface_flush(found.mask_surface.get());
   unsigned char* data = cairo_image_surface_get_data(found.mask_surface.get());
   const int stride = cairo_image_surface_get_stride(found.mask_surface.get());
@@ -131,31 +144,29 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
   return found.mask;
 }
 
-Surface load_bmp_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw HostError(path + ": cannot be read");
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                         std::istreambuf_iterator<char>()};
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_uc* pixels = bytes.size() > static_cast<std::size_t>(INT32_MAX)
-                        ? nullptr
-                        : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                                &channels, 3);
-  if (pixels == nullptr) throw HostError(path + ": not a BMP file the host can read");
-  DecodedBitmap decoded{
-      width,
-      height,
-      {pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3}};
-  stbi_image_free(pixels);
-  return surface_from_rgb(decoded, false, false);
+Surface surface_from_bmp(std::span<const std::uint8_t> file, PixelBudget& budget, const std::string& what) {
+  const BmpCheck check = check_bmp(file);
+  if (!check.size) throw HostError(what + ": " + check.problem);
+  const PixelCharge charge(
+      budget, static_cast<std::size_t>(check.size->width) * static_cast<std::size_t>(check.size->height) * 3,
+      what);
+  DecodedBitmap pixels;
+  try {
+    pixels = decode_bmp(file);
+  } catch (const HostError& error) {
+    throw HostError(what + ": " + error.what());
+  }
+  return surface_from_rgb(pixels, false, false, budget, what);
 }
 
-Surface darkened_copy(cairo_surface_t* source) {
+Surface load_bmp_file(const std::string& path, PixelBudget& budget) {
+  return surface_from_bmp(read_regular_file(path, kLargestBmpFileBytes), budget, path);
+}
+
+Surface darkened_copy(cairo_surface_t* source, PixelBudget& budget, const std::string& what) {
   const int width = cairo_image_surface_get_width(source);
   const int height = cairo_image_surface_get_height(source);
-  Surface copy = make_image_surface(width, height);
+  Surface copy = make_image_surface(budget, width, height, what);
   Context context(cairo_create(copy.get()));
   cairo_set_source_surface(context.get(), source, 0, 0);
   cairo_paint(context.get());

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "cairo_handles.h"
 #include "core/bitmap_info.h"
 #include "core/loaded_module.h"
+#include "pixel_budget.h"
 
 namespace panel_host {
 
@@ -30,10 +32,17 @@ struct BitmapMask {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The decoded bitmaps and their surfaces, charged to the render's budget.
 class BitmapSurfaces {
  public:
+  explicit BitmapSurfaces(PixelBudget& budget) : budget_(budget) {}
+  PixelBudget& budget() const { return budget_; }
+  // Forgets every bitmap (a module loaded again may take the address of the
+  // one it replaced).
+  void clear() { entries_.clear(); }
+
   // Bitmap `id` of `module`; throws HostError naming the module and the id
-  // when the module has no such bitmap or it cannot be decoded.
+  // when the module has no such bitmap, it is refused or past the budget.
   cairo_surface_t* get(const LoadedModule& module, std::int32_t id, bool transparent, bool dark);
   // The same pixels as a pixman image, for drawing with one composite.
   pixman_image_t* image(const LoadedModule& module, std::int32_t id, bool transparent, bool dark);
@@ -43,6 +52,7 @@ class BitmapSurfaces {
  private:
   struct Entry {
     DecodedBitmap pixels;
+    PixelCharge pixels_charge;
     Surface variants[4];    // index: transparent + 2 * dark
     PixmanImage images[4];  // pixman views of the variants
     Surface mask_surface;
@@ -50,12 +60,21 @@ class BitmapSurfaces {
   };
   Entry& entry(const LoadedModule& module, std::int32_t id);
 
+  PixelBudget& budget_;
   std::map<std::pair<const LoadedModule*, std::int32_t>, Entry> entries_;
 };
 
-// Reads a BMP file (a panel background); throws HostError naming the file.
-Surface load_bmp_file(const std::string& path);
+// The largest BMP file read as a panel background: a 32-bit bitmap of the
+// largest size, and its headers.
+inline constexpr std::uintmax_t kLargestBmpFileBytes = 4 * kLargestBitmapPixels + (1 << 16);
+
+// Reads a BMP file (a panel background), charged to `budget`; throws
+// HostError "PATH: what is wrong".
+Surface load_bmp_file(const std::string& path, PixelBudget& budget);
+// The picture of a whole BMP file in memory, charged to `budget`; throws
+// HostError "WHAT: what is wrong".
+Surface surface_from_bmp(std::span<const std::uint8_t> file, PixelBudget& budget, const std::string& what);
 // A copy of `source` darkened for night.
-Surface darkened_copy(cairo_surface_t* source);
+Surface darkened_copy(cairo_surface_t* source, PixelBudget& budget, const std::string& what);
 
 }  // namespace panel_host

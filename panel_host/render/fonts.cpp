@@ -63,7 +63,8 @@ cairo_font_face_t* FontLibrary::face(const char* name, std::int32_t weight) {
   Pattern matched = match(family, wanted);
   if (!matched || !same_family(matched.get(), family)) {
     std::cerr << "panel-host: font \"" << family << "\" is not installed (Debian: "
-              << (family == kLiquidCrystalFamily ? "fonts-dseg" : "fonts-dejavu-core") << "); using the nearest match\n";
+              << (family == kLiquidCrystalFamily ? "fonts-dseg" : "fonts-dejavu-core")
+              << "); using the nearest match\n";
     if (!matched) matched = match("monospace", wanted);
   }
   if (!matched) throw HostError(std::string("no font found for \"") + name + "\"");

@@ -36,6 +36,11 @@ constexpr double kCentre = 0.5;
 // Rows of a turned needle's picture sampled together.
 constexpr int kNeedleBand = 8;
 
+std::string element_name(const GaugeInstance& instance, std::size_t index) {
+  return instance.module().path() + ": gauge \"" + instance.gauge().name + "\": element " +
+         std::to_string(index);
+}
+
 }  // namespace
 
 GaugePainter::GaugePainter(GaugeInstance& instance, BitmapSurfaces& bitmaps, FontLibrary& fonts)
@@ -45,9 +50,11 @@ GaugePainter::GaugePainter(GaugeInstance& instance, BitmapSurfaces& bitmaps, Fon
       strings_(instance.elements().size()),
       pictures_(instance.elements().size()) {
   const std::optional<BitmapSize> size = instance.size();
-  if (!size || size->width <= 0 || size->height <= 0)
+  if (!size) {
+    const std::int32_t id = instance.root()->bitmap_id;
     throw HostError(instance.module().path() + ": gauge \"" + instance.gauge().name + "\": root bitmap " +
-                    std::to_string(instance.root()->bitmap_id) + " is missing or malformed");
+                    std::to_string(id) + " " + check_bitmap(instance.module().library(), id).problem);
+  }
   size_ = *size;
   for (const ElementState& state : instance.elements()) {
     const ElementKind kind = state.element().kind;
@@ -217,7 +224,11 @@ bool GaugePainter::prepare_string(const ElementState& state, std::size_t index, 
                       view.y + box_top * scale_y - y,
                       scale_x,
                       scale_y};
-  return strings_[index].prepare(fonts_, string, text, box, dark);
+  try {
+    return strings_[index].prepare(fonts_, bitmaps_.budget(), string, text, box, dark);
+  } catch (const HostError& error) {
+    throw HostError(element_name(instance_, index) + ": " + error.what());
+  }
 }
 
 void GaugePainter::paint_string(cairo_t* cr, const ElementState& state, std::size_t index,
@@ -413,7 +424,9 @@ void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool n
       cairo_image_surface_get_height(picture.surface.get()) < picture.rect.height) {
     picture.context.reset();
     picture.image.reset();
-    picture.surface = make_image_surface(picture.rect.width, picture.rect.height);
+    picture.surface.reset();
+    picture.surface = make_image_surface(bitmaps_.budget(), picture.rect.width, picture.rect.height,
+                                         element_name(instance_, index) + "'s picture");
     picture.image = pixman_view(picture.surface.get());
     picture.context.reset(cairo_create(picture.surface.get()));
   }

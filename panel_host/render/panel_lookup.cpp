@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "bitmap_surfaces.h"
+#include "core/file_bytes.h"
 #include "core/file_lookup.h"
 #include "core/host_error.h"
 #include "files/directory_listing.h"
@@ -25,9 +26,9 @@ PanelLookup panel_lookup(const PanelConfig& config, std::vector<std::string> mod
     const std::optional<std::string> path = find_file(folder, file, list_directory);
     if (!path) return std::nullopt;
     try {
-      const Surface bitmap = load_bmp_file(*path);
-      return PanelLookup::Bitmap{cairo_image_surface_get_width(bitmap.get()),
-                                 cairo_image_surface_get_height(bitmap.get())};
+      const BmpCheck check = check_bmp(read_regular_file(*path, kLargestBmpFileBytes));
+      if (!check.size) return std::nullopt;
+      return PanelLookup::Bitmap{check.size->width, check.size->height};
     } catch (const HostError&) {
       return std::nullopt;
     }

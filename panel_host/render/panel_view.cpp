@@ -28,24 +28,32 @@ void check_frame_size(int width, int height, const std::string& what) {
 
 }  // namespace
 
-PanelView::PanelView(Session& session, double scale, Warnings& warnings)
-    : host_(session.host()), session_(session), scale_(scale), pixels_per_unit_(scale) {
+PanelView::PanelView(Session& session, double scale, Warnings& warnings, std::size_t pixel_bytes)
+    : host_(session.host()),
+      budget_(pixel_bytes),
+      session_(session),
+      scale_(scale),
+      pixels_per_unit_(scale),
+      bitmaps_(budget_) {
   if (session.is_panel()) {
-    WindowLayout layout = lay_out_window(*session.panel_config(), *session.panel_window(), scale, warnings);
+    const PanelConfig& config = *session.panel_config();
+    const PanelWindow& window = *session.panel_window();
+    where_ = config.path + ":" + std::to_string(window.line) + ": ";
+    WindowLayout layout = lay_out_window(config, window, scale, budget_, warnings);
     width_ = layout.width;
     height_ = layout.height;
     pixels_per_unit_ = layout.pixels_per_unit;
     background_colour_ = layout.background_colour.value_or(0x202020);
     if (layout.bitmap) {
       const Surface& bitmap = layout.bitmap;
-      background_ = make_image_surface(width_, height_);
+      background_ = make_image_surface(budget_, width_, height_, where_ + "the background");
       Context context(cairo_create(background_.get()));
       cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(bitmap.get()),
                   static_cast<double>(height_) / cairo_image_surface_get_height(bitmap.get()));
       cairo_set_source_surface(context.get(), bitmap.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
       cairo_paint(context.get());
-      dark_background_ = darkened_copy(background_.get());
+      dark_background_ = darkened_copy(background_.get(), budget_, where_ + "the background at night");
     }
     lay_out();
   } else {
@@ -66,7 +74,8 @@ Warnings& strict_warnings() {
 
 }  // namespace
 
-PanelView::PanelView(Session& session, double scale) : PanelView(session, scale, strict_warnings()) {}
+PanelView::PanelView(Session& session, double scale, std::size_t pixel_bytes)
+    : PanelView(session, scale, strict_warnings(), pixel_bytes) {}
 
 PanelView::~PanelView() = default;
 
@@ -74,7 +83,7 @@ void PanelView::lay_out() {
   gauges_.clear();
   // The bitmaps are keyed by module: a module loaded again (a reload) may
   // take the address of the one it replaced, so none are kept.
-  bitmaps_ = BitmapSurfaces();
+  bitmaps_.clear();
   placeholders_.clear();
   for (const PanelSlot& slot : session_.slots()) {
     if (slot.instance != nullptr && slot.instance->alive())
@@ -119,10 +128,10 @@ void PanelView::add_placeholder(const PanelSlot& slot) {
        slot.module_name + "!" + slot.gauge_name});
 }
 
-PanelView::Frames PanelView::make_frames() const {
+PanelView::Frames PanelView::make_frames() {
   Frames frames;
-  frames.base = make_image_surface(width_, height_);
-  frames.frame = make_image_surface(width_, height_);
+  frames.base = make_image_surface(budget_, width_, height_, where_ + "the frame's base");
+  frames.frame = make_image_surface(budget_, width_, height_, where_ + "the frame");
   frames.base_image = pixman_view(frames.base.get());
   frames.frame_image = pixman_view(frames.frame.get());
   frames.base_context.reset(cairo_create(frames.base.get()));

@@ -17,6 +17,7 @@
 #include "core/warnings.h"
 #include "fonts.h"
 #include "gauge_painter.h"
+#include "pixel_budget.h"
 #include "session/session.h"
 
 namespace panel_host {
@@ -30,9 +31,11 @@ class PanelView {
   // background goes to `warnings`), with a placeholder where a slot has no
   // instance; a gauge session's gauge on its own, at its root bitmap's size,
   // on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
-  PanelView(Session& session, double scale, Warnings& warnings);
+  // Every picture it makes is charged to one budget of `pixel_bytes`.
+  PanelView(Session& session, double scale, Warnings& warnings,
+            std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   // As above; a missing background is an error.
-  PanelView(Session& session, double scale);
+  PanelView(Session& session, double scale, std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   ~PanelView();
   PanelView(const PanelView&) = delete;
   PanelView& operator=(const PanelView&) = delete;
@@ -48,6 +51,7 @@ class PanelView {
   const GaugeView& view(std::size_t index) const { return gauges_.at(index).view; }
   int width() const { return width_; }
   int height() const { return height_; }
+  const PixelBudget& budget() const { return budget_; }
 
   // Paints the frame from the gauges' present state and returns it.
   cairo_surface_t* paint();
@@ -82,10 +86,11 @@ class PanelView {
   void lay_out();  // the gauges of the session's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
   void add_placeholder(const PanelSlot& slot);
-  Frames make_frames() const;
+  Frames make_frames();
   void paint_base(pixman_region32_t* region);
 
   Host& host_;
+  PixelBudget budget_;  // made before and freed after every picture below, all charged to it
   Session& session_;
   double scale_;
   double pixels_per_unit_;  // device pixels per panel unit
@@ -98,6 +103,7 @@ class PanelView {
     std::string label;  // Module!Gauge
   };
   std::vector<Placeholder> placeholders_;
+  std::string where_;  // "panel.cfg:LINE: " naming the window in errors
   int width_ = 0, height_ = 0;
   Surface background_;  // stretched to the frame, or none
   Surface dark_background_;

@@ -1,8 +1,9 @@
 #include "render_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/host_error.h"
 #include "core/window_choice.h"
@@ -11,8 +12,8 @@
 #include "panel_lookup.h"
 #include "panel_view.h"
 #include "png_writer.h"
-#include "script_animation.h"
 #include "report/panel_listing.h"
+#include "script_animation.h"
 #include "session/script_interpreter.h"
 #include "window_row.h"
 
@@ -92,7 +93,8 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
       throw HostError("--animate " + options.animation + ": the animation must be a .webp file");
     check_writable_path(options.animation);
     if (options.script.empty()) throw HostError("--animate needs a --script whose wait lines move the clock");
-    if (!(options.fps >= 1 && options.fps <= 60)) throw HostError("--fps: expected 1 ... 60 frames per second");
+    if (!(options.fps >= 1 && options.fps <= 60))
+      throw HostError("--fps: expected 1 ... 60 frames per second");
     if (!(options.from >= 0) || (options.to && !(*options.to > options.from)))
       throw HostError("--from and --to: expected 0 <= from < to");
   }
@@ -156,14 +158,14 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     interpreter = std::make_unique<ScriptInterpreter>(*single.opened->session, reporter);
     std::unique_ptr<ScriptAnimation> animation;
     if (!options.animation.empty())
-      animation = std::make_unique<ScriptAnimation>(*single.view,
-                                                    AnimationOptions{.path = options.animation,
-                                                                     .fps = options.fps,
-                                                                     .from = options.from,
-                                                                     .to = options.to,
-                                                                     .quality = options.quality,
-                                                                     .progress = ::isatty(2) != 0,
-                                                                     .script_seconds = script_duration(script)});
+      animation = std::make_unique<ScriptAnimation>(
+          *single.view, AnimationOptions{.path = options.animation,
+                                         .fps = options.fps,
+                                         .from = options.from,
+                                         .to = options.to,
+                                         .quality = options.quality,
+                                         .progress = ::isatty(2) != 0,
+                                         .script_seconds = script_duration(script)});
     if (script.is_open()) interpreter->run(script, options.script);
     if (animation) {
       const int frames = animation->finish();

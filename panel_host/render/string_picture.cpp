@@ -42,8 +42,8 @@ bool back_shows(const StringElement& element) {
 
 }  // namespace
 
-bool StringPicture::prepare(FontLibrary& fonts, const StringElement& element, std::string_view text,
-                            const DeviceBox& box, bool dark) {
+bool StringPicture::prepare(FontLibrary& fonts, PixelBudget& budget, const StringElement& element,
+                            std::string_view text, const DeviceBox& box, bool dark) {
   const bool changed = !picture_ || text != text_ || element.fore_colour != fore_ ||
                        element.back_colour != back_ || element.format_flags != format_ ||
                        element.header.image_flags != image_flags_ || dark != dark_ || !same_box(box, box_);
@@ -55,7 +55,7 @@ bool StringPicture::prepare(FontLibrary& fonts, const StringElement& element, st
   image_flags_ = element.header.image_flags;
   dark_ = dark;
   box_ = box;
-  redraw(fonts, element, box, dark);
+  redraw(fonts, budget, element, box, dark);
   cairo_surface_flush(picture_.get());
   image_ = pixman_view(picture_.get());
   return true;
@@ -69,11 +69,14 @@ void StringPicture::paint(cairo_t* target) const {
   cairo_restore(target);
 }
 
-void StringPicture::redraw(FontLibrary& fonts, const StringElement& element, const DeviceBox& box,
-                           bool dark) {
+void StringPicture::redraw(FontLibrary& fonts, PixelBudget& budget, const StringElement& element,
+                           const DeviceBox& box, bool dark) {
   const double box_width = std::max(0, element.box_width);
   const double box_height = std::max(0, element.box_height);
-  picture_ = make_image_surface(std::max(1, box.width), std::max(1, box.height));
+  image_.reset();
+  picture_.reset();  // given back before the new one is charged
+  picture_ =
+      make_image_surface(budget, std::max(1, box.width), std::max(1, box.height), "the text's picture");
   Context context(cairo_create(picture_.get()));
   cairo_t* cr = context.get();
   cairo_translate(cr, box.offset_x, box.offset_y);

@@ -11,6 +11,7 @@
 #include "cairo_handles.h"
 #include "fonts.h"
 #include "gauge_kit/records.h"
+#include "pixel_budget.h"
 
 namespace panel_host {
 
@@ -37,16 +38,18 @@ struct DeviceBox {
 class StringPicture {
  public:
   // Brings the picture up to date; it is drawn again only when the text, the
-  // look or the box changed. Returns whether it was.
-  bool prepare(FontLibrary& fonts, const gauge_kit::StringElement& element, std::string_view text,
-               const DeviceBox& box, bool dark);
+  // look or the box changed; its surface is charged to `budget`. Returns
+  // whether it was.
+  bool prepare(FontLibrary& fonts, PixelBudget& budget, const gauge_kit::StringElement& element,
+               std::string_view text, const DeviceBox& box, bool dark);
   // Draws the picture onto `target`, whose user space must be device space.
   void paint(cairo_t* target) const;
   pixman_image_t* image() const { return image_.get(); }
   const DeviceBox& box() const { return box_; }
 
  private:
-  void redraw(FontLibrary& fonts, const gauge_kit::StringElement& element, const DeviceBox& box, bool dark);
+  void redraw(FontLibrary& fonts, PixelBudget& budget, const gauge_kit::StringElement& element,
+              const DeviceBox& box, bool dark);
 
   Surface picture_;
   PixmanImage image_;

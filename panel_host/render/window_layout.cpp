@@ -17,14 +17,14 @@ int device_pixels(double units, double scale) {
 }  // namespace
 
 WindowLayout lay_out_window(const PanelConfig& config, const PanelWindow& window, double scale,
-                            Warnings& warnings) {
+                            PixelBudget& budget, Warnings& warnings) {
   WindowLayout layout;
   const std::string at_window = config.path + ":" + std::to_string(window.line);
   std::optional<std::string> problem;
   if (!window.file.empty()) {
     if (const std::optional<std::string> path = find_background(config, window)) {
       try {
-        layout.bitmap = load_bmp_file(*path);
+        layout.bitmap = load_bmp_file(*path, budget);
       } catch (const HostError& error) {
         problem = std::string("background ") + error.what();
       }

@@ -10,6 +10,7 @@
 #include "cairo_handles.h"
 #include "core/panel_config.h"
 #include "core/warnings.h"
+#include "pixel_budget.h"
 
 namespace panel_host {
 
@@ -22,8 +23,8 @@ struct WindowLayout {
 
 // A background that is missing or unreadable is a warning when the window's
 // size does not depend on it; throws HostError "PANEL:LINE: ..." when no
-// frame can be made.
+// frame can be made. The bitmap is charged to `budget`.
 WindowLayout lay_out_window(const PanelConfig& config, const PanelWindow& window, double scale,
-                            Warnings& warnings);
+                            PixelBudget& budget, Warnings& warnings);
 
 }  // namespace panel_host

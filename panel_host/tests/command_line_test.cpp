@@ -133,6 +133,24 @@ TEST(Run, PrintsStateClicksHoversAndInstances) {
   EXPECT_EQ(outcome.out[4], "{\"event\": \"instance\", \"instance\": 2}");
 }
 
+// The probe with its face stored top-down reads as the upright one: the same
+// size, and clicks land in the same mouse rectangles.
+TEST(TopDownBitmap, ReadsAsTheUprightOne) {
+  const auto gauges = [](const Outcome& outcome) {
+    std::string text;
+    for (const std::string& line : outcome.out) text += line + "\n";
+    return nlohmann::json::parse(text)["gauges"];
+  };
+  const nlohmann::json top_down = gauges(panel_host("inspect " PROBE_TOP_DOWN));
+  EXPECT_EQ(top_down[0]["size"], nlohmann::json::parse("[200, 200]"));
+  EXPECT_EQ(top_down, gauges(panel_host("inspect " PROBE_MODULE)));
+  const std::string script = "click 40 140\nclick 25 5\nclick 5 5\nhover 45 145\nclick 199 199\n";
+  const Outcome clicks = panel_host("run " PROBE_TOP_DOWN " Probe -", script);
+  ASSERT_EQ(clicks.status, 0) << clicks.err;
+  EXPECT_EQ(clicks.out, panel_host("run " PROBE_MODULE " Probe -", script).out);
+  EXPECT_NE(clicks.out.at(0).find("\"rect\": 4"), std::string::npos) << clicks.out[0];
+}
+
 TEST(Run, HelpExitsCleanly) {
   EXPECT_EQ(panel_host("--help").status, 0);
   EXPECT_EQ(panel_host("run").status, 2);

@@ -332,15 +332,16 @@ void GAUGE_CALL module_deinit() {}
 // The two records the host looks for by name, and the library entry.
 extern "C" {
 
-GAUGE_EXPORT gauge_kit::Linkage Linkage = {
-    .module_id = kModuleId,
-    .module_init = module_init,
-    .module_deinit = module_deinit,
-    .flags = 0,
-    .status = 0,
-    .version = kLinkageVersion800,
-    .gauges = {&FuelGauge, nullptr},
-};
+GAUGE_EXPORT constinit auto Linkage = gauge_kit::make_linkage(
+    {
+        .module_id = kModuleId,
+        .module_init = module_init,
+        .module_deinit = module_deinit,
+        .flags = 0,
+        .status = 0,
+        .version = kLinkageVersion800,
+    },
+    {&FuelGauge, nullptr});
 
 GAUGE_EXPORT gauge_kit::ImportTable ImportTable = {
     .host_services = {.id = kImportHostServices, .table = nullptr},

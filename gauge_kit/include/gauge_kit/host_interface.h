@@ -32,6 +32,35 @@ struct Linkage {
 // The fixed part as the host reads it, whatever the number of gauges.
 using LinkagePrefix = Linkage<1>;
 
+// The fixed fields of Linkage, for make_linkage.
+struct LinkageFields {
+  std::uint32_t module_id;
+  ModuleRoutine module_init;
+  ModuleRoutine module_deinit;
+  std::uint32_t flags;
+  std::uint32_t status;
+  std::uint32_t version;
+};
+
+// Linkage sized by its gauge list (ended by nullptr):
+//   GAUGE_EXPORT constinit auto Linkage = make_linkage({.module_id = ..., ...}, {&Gauge, nullptr});
+// A function rather than deduction from the aggregate, which clang does not do.
+template <std::size_t GaugeSlots>
+constexpr Linkage<GaugeSlots> make_linkage(const LinkageFields& fields,
+                                           GaugeHeader* const (&gauges)[GaugeSlots]) {
+  Linkage<GaugeSlots> linkage{
+      .module_id = fields.module_id,
+      .module_init = fields.module_init,
+      .module_deinit = fields.module_deinit,
+      .flags = fields.flags,
+      .status = fields.status,
+      .version = fields.version,
+      .gauges = {},
+  };
+  for (std::size_t i = 0; i < GaugeSlots; ++i) linkage.gauges[i] = gauges[i];
+  return linkage;
+}
+
 inline GaugeHeader* const* linkage_gauges(const void* linkage) {
   return reinterpret_cast<GaugeHeader* const*>(static_cast<const unsigned char*>(linkage) +
                                                offsetof(LinkagePrefix, gauges));

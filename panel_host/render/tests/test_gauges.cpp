@@ -46,7 +46,7 @@ std::unique_ptr<panel_host::OpenedSession> open(const std::string& source, const
 ViewedSession::ViewedSession(const std::string& module_path, const std::string& gauge, double scale)
     : opened(open(module_path, gauge)), session(*opened->session), view(session, scale) {}
 
-ViewedSession::ViewedSession(const std::string& panel_path, double scale)
-    : opened(open(panel_path, "")), session(*opened->session), view(session, scale) {}
+ViewedSession::ViewedSession(const std::string& panel_path, double scale, std::size_t pixel_bytes)
+    : opened(open(panel_path, "")), session(*opened->session), view(session, scale, pixel_bytes) {}
 
 }  // namespace render_tests

@@ -30,7 +30,8 @@ class GaugeOnHost {
 // A session opened as `render` opens it, with its view.
 struct ViewedSession {
   ViewedSession(const std::string& module_path, const std::string& gauge, double scale);
-  ViewedSession(const std::string& panel_path, double scale);
+  ViewedSession(const std::string& panel_path, double scale,
+                std::size_t pixel_bytes = panel_host::PixelBudget::kDefaultBytes);
   std::unique_ptr<panel_host::OpenedSession> opened;
   panel_host::Session& session;
   panel_host::PanelView view;

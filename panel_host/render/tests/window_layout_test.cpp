@@ -29,11 +29,12 @@ class WindowFrame : public testing::TestWithParam<Frame> {};
 
 TEST_P(WindowFrame, IsSizedFromTheKeysAndTheBitmap) {
   Warnings warnings;
+  panel_host::PixelBudget budget;
   std::istringstream in(GetParam().text);
   const panel_host::PanelConfig config =
       panel_host::parse_panel_config(in, PANELS_DIR "/inline.cfg", warnings);
   const panel_host::WindowLayout layout =
-      panel_host::lay_out_window(config, config.windows.front(), GetParam().scale, warnings);
+      panel_host::lay_out_window(config, config.windows.front(), GetParam().scale, budget, warnings);
   EXPECT_EQ(layout.width, GetParam().width);
   EXPECT_EQ(layout.height, GetParam().height);
   EXPECT_DOUBLE_EQ(layout.pixels_per_unit, GetParam().pixels_per_unit);
@@ -63,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
               false, "background nothing.bmp not found in " PANELS_DIR "; the window is drawn without it"},
         Frame{"not_a_bitmap_with_a_size", "[Window00]\nfile=FakeGPS.gau\nsize_mm=40,30\n", 1, 40, 30, 1,
               false,
-              "background " PANELS_DIR
-              "/FakeGPS.gau: not a BMP file the host can read; the window is drawn without it"}),
+              "background " PANELS_DIR "/FakeGPS.gau: is not a BMP file; the window is drawn without it"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct Undrawable {
@@ -77,10 +77,11 @@ class UndrawableWindow : public testing::TestWithParam<Undrawable> {};
 
 TEST_P(UndrawableWindow, IsNamedWithItsLine) {
   Warnings warnings;
+  panel_host::PixelBudget budget;
   std::istringstream in(GetParam().text);
   const panel_host::PanelConfig config = panel_host::parse_panel_config(in, "inline.cfg", warnings);
   try {
-    panel_host::lay_out_window(config, config.windows.front(), 1, warnings);
+    panel_host::lay_out_window(config, config.windows.front(), 1, budget, warnings);
     FAIL() << "drawn";
   } catch (const HostError& error) {
     EXPECT_EQ(std::string(error.what()), GetParam().message);

@@ -222,19 +222,19 @@ void GAUGE_CALL probe_deinit() {}
 
 extern "C" {
 
-GAUGE_EXPORT Linkage Linkage = {
-    .module_id = PROBE_MODULE_ID,
-    .module_init = probe_init,
-    .module_deinit = probe_deinit,
-    .flags = 0,
-    .status = 0,
-    .version = kLinkageVersion800,
-    .gauges =
-        {
-            &ProbeGauge,
-            nullptr,
-        },
-};
+GAUGE_EXPORT constinit auto Linkage = gauge_kit::make_linkage(
+    {
+        .module_id = PROBE_MODULE_ID,
+        .module_init = probe_init,
+        .module_deinit = probe_deinit,
+        .flags = 0,
+        .status = 0,
+        .version = kLinkageVersion800,
+    },
+    {
+        &ProbeGauge,
+        nullptr,
+    });
 
 #ifndef PROBE_WITHOUT_IMPORT_TABLE
 GAUGE_EXPORT gauge_kit::ImportTable ImportTable = {

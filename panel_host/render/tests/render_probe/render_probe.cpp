@@ -215,20 +215,20 @@ void GAUGE_CALL probe_deinit() {}
 
 extern "C" {
 
-GAUGE_EXPORT Linkage Linkage = {
-    .module_id = 0x13,
-    .module_init = probe_init,
-    .module_deinit = probe_deinit,
-    .flags = 0,
-    .status = 0,
-    .version = kLinkageVersion800,
-    .gauges =
-        {
-            &ProbeGauge,
-            &ProbeMissingGauge,
-            nullptr,
-        },
-};
+GAUGE_EXPORT constinit auto Linkage = gauge_kit::make_linkage(
+    {
+        .module_id = 0x13,
+        .module_init = probe_init,
+        .module_deinit = probe_deinit,
+        .flags = 0,
+        .status = 0,
+        .version = kLinkageVersion800,
+    },
+    {
+        &ProbeGauge,
+        &ProbeMissingGauge,
+        nullptr,
+    });
 
 GAUGE_EXPORT gauge_kit::ImportTable ImportTable = {
     .host_services = {.id = kImportHostServices, .table = nullptr},

@@ -1,0 +1,65 @@
+#include "file_bytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/host_error.h"
+
+namespace panel_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileClose {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string kind_of(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "is a directory";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "is a device, not a file";
+    case fs::file_type::fifo:
+      return "is a pipe, not a file";
+    case fs::file_type::socket:
+      return "is a socket, not a file";
+    default:
+      return "is not a regular file";
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uintmax_t largest) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) throw HostError(path + ": cannot be read: " + error.message());
+  if (status.type() != fs::file_type::regular) throw HostError(path + ": " + kind_of(status.type()));
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw HostError(path + ": cannot be read: " + error.message());
+  const std::string limit = "; the host reads at most " + std::to_string(largest);
+  if (size > largest) throw HostError(path + ": is " + std::to_string(size) + " bytes" + limit);
+  const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw HostError(path + ": cannot be read: " + std::strerror(errno));
+  // The file may grow under us: read what is there now, within the limit.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    got += std::fread(bytes.data() + got, 1, bytes.size() - got, file.get());
+    if (std::ferror(file.get())) throw HostError(path + ": cannot be read: " + std::strerror(errno));
+    if (std::feof(file.get())) break;
+    if (got > largest) throw HostError(path + ": grew while it was read" + limit);
+    if (got == bytes.size())
+      bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(got * 2, largest + 1)));
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace panel_host
