@@ -9,6 +9,7 @@
 
 #include "bitmap_surfaces.h"
 #include "core/gauge_instance.h"
+#include "device_rect.h"
 #include "fonts.h"
 #include "string_picture.h"
 
@@ -18,13 +19,6 @@ namespace panel_host {
 // in device pixels (the root bitmap stretched to it).
 struct GaugeView {
   int x, y, width, height;
-};
-
-// A rectangle of device pixels; empty when its width or height is not above 0.
-struct DeviceRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  bool operator==(const DeviceRect&) const = default;
 };
 
 class GaugePainter {

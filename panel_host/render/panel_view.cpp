@@ -32,7 +32,6 @@ PanelView::PanelView(Session& session, double scale, Warnings& warnings, std::si
     : host_(session.host()),
       budget_(pixel_bytes),
       session_(session),
-      scale_(scale),
       pixels_per_unit_(scale),
       bitmaps_(budget_) {
   if (session.is_panel()) {

@@ -92,7 +92,6 @@ class PanelView {
   Host& host_;
   PixelBudget budget_;  // made before and freed after every picture below, all charged to it
   Session& session_;
-  double scale_;
   double pixels_per_unit_;  // device pixels per panel unit
   std::uint64_t layout_version_ = 0;
   BitmapSurfaces bitmaps_;

@@ -15,9 +15,10 @@ namespace {
 
 // What went wrong inside libpng, kept for the exception thrown outside it.
 struct WriteState {
-  std::FILE* file = nullptr;
-  int error_number = 0;    // errno of a failed write
-  char message[256] = {};  // libpng's own complaint
+  std::FILE* file = nullptr;     // where the bytes go: a file,
+  std::string* bytes = nullptr;  // or memory
+  int error_number = 0;          // errno of a failed write
+  char message[256] = {};        // libpng's own complaint
   std::jmp_buf jump = {};
 };
 
@@ -31,6 +32,15 @@ void on_warning(png_structp, png_const_charp) {}
 
 void on_write(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  if (state->bytes != nullptr) {
+    // No exception may cross libpng's frames: failures go through png_error.
+    try {
+      state->bytes->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+      png_error(png, "out of memory");
+    }
+    return;
+  }
   if (std::fwrite(data, 1, length, state->file) != length) {
     state->error_number = errno != 0 ? errno : EIO;
     png_error(png, "write failed");
@@ -39,7 +49,7 @@ void on_write(png_structp png, png_bytep data, png_size_t length) {
 
 void on_flush(png_structp png) {
   auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  if (std::fflush(state->file) != 0) {
+  if (state->file != nullptr && std::fflush(state->file) != 0) {
     state->error_number = errno != 0 ? errno : EIO;
     png_error(png, "write failed");
   }
@@ -113,25 +123,47 @@ bool write_rows(WriteState& state, const unsigned char* data, int width, int hei
   return true;
 }
 
-}  // namespace
-
-void write_png(cairo_surface_t* surface, std::FILE* file, const std::string& name) {
+// Writes `rect` of an ARGB32 image surface to where `state` says.
+void write_surface(cairo_surface_t* surface, const DeviceRect& rect, WriteState& state,
+                   const std::string& name) {
   cairo_surface_flush(surface);
   if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
     throw HostError(name + ": cannot be written: not an ARGB picture");
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  const bool opaque = is_opaque(data, width, height, stride);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * (opaque ? 3 : 4));
-  WriteState state;
-  state.file = file;
+  if (rect.empty() || rect.x < 0 || rect.y < 0 ||
+      rect.x + rect.width > cairo_image_surface_get_width(surface) ||
+      rect.y + rect.height > cairo_image_surface_get_height(surface))
+    throw HostError(name + ": cannot be written: the region is not within the picture");
+  const unsigned char* data = cairo_image_surface_get_data(surface) +
+                              static_cast<std::ptrdiff_t>(rect.y) * stride +
+                              static_cast<std::ptrdiff_t>(rect.x) * 4;
+  const bool opaque = is_opaque(data, rect.width, rect.height, stride);
+  std::vector<unsigned char> row(static_cast<std::size_t>(rect.width) * (opaque ? 3 : 4));
   errno = 0;
-  if (!write_rows(state, data, width, height, stride, opaque, row.data()))
+  if (!write_rows(state, data, rect.width, rect.height, stride, opaque, row.data()))
     throw HostError(name + ": cannot be written: " +
                     (state.error_number != 0 ? std::strerror(state.error_number) : state.message));
+}
+
+DeviceRect whole(cairo_surface_t* surface) {
+  return {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}
+
+}  // namespace
+
+void write_png(cairo_surface_t* surface, std::FILE* file, const std::string& name) {
+  WriteState state;
+  state.file = file;
+  write_surface(surface, whole(surface), state, name);
+}
+
+std::string encode_png(cairo_surface_t* surface, const DeviceRect& rect) {
+  std::string bytes;
+  WriteState state;
+  state.bytes = &bytes;
+  write_surface(surface, rect, state, "the frame's PNG");
+  return bytes;
 }
 
 void write_png_file(cairo_surface_t* surface, const std::string& path) {

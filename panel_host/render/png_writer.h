@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <string>
 
+#include "device_rect.h"
+
 namespace panel_host {
 
 // Writes an ARGB32 image surface to an open file; `name` names it in the
 // HostError thrown when writing fails ("NAME: cannot be written: REASON").
 void write_png(cairo_surface_t* surface, std::FILE* file, const std::string& name);
+
+// The PNG bytes of `rect` of an ARGB32 image surface; throws HostError
+// when it cannot be encoded.
+std::string encode_png(cairo_surface_t* surface, const DeviceRect& rect);
 
 // Writes to `path`, or to standard output when `path` is "-". A folder that
 // does not exist is an error, not made.

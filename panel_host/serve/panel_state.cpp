@@ -5,11 +5,12 @@
 #include <set>
 #include <system_error>
 
+#include "base64.h"
 #include "core/element_tree.h"
 #include "core/host_error.h"
 #include "core/variable_catalogue.h"
-#include "png_region.h"
 #include "render/fonts.h"
+#include "render/png_writer.h"
 
 namespace panel_host {
 namespace {
@@ -86,7 +87,9 @@ double PanelState::time() const {
 
 cairo_surface_t* PanelState::paint() {
   // Painting also lays the view out again after a reload or a kill.
-  return view_->paint();
+  cairo_surface_t* frame = view_->paint();
+  unsent_.add(view_->damaged());
+  return frame;
 }
 
 void PanelState::tick() {
@@ -120,7 +123,7 @@ void PanelState::tick() {
     send_variables(false);
     send_frame();
   } else {
-    regions_.forget();
+    unsent_.forget();
     sent_states_.clear();
   }
 }
@@ -132,10 +135,10 @@ std::vector<Json> PanelState::instance_states() {
   return std::move(states.events);
 }
 
-Json PanelState::frame_message(const std::vector<FrameRegion>& regions, cairo_surface_t* frame,
+Json PanelState::frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame,
                                bool all_instances) {
   Json encoded = Json::array();
-  for (const FrameRegion& region : regions)
+  for (const DeviceRect& region : regions)
     encoded.push_back({{"x", region.x},
                        {"y", region.y},
                        {"width", region.width},
@@ -155,7 +158,7 @@ Json PanelState::frame_message(const std::vector<FrameRegion>& regions, cairo_su
 
 void PanelState::send_frame() {
   cairo_surface_t* frame = paint();
-  const std::vector<FrameRegion> regions = regions_.take(frame);
+  const std::vector<DeviceRect> regions = unsent_.take();
   Json message = frame_message(regions, frame, false);
   if (message["regions"].empty() && message["instances"].empty()) return;
   events_.broadcast("frame", message);
@@ -168,18 +171,17 @@ std::shared_ptr<EventHub::Client> PanelState::subscribe() {
     send_variables(false);
     send_frame();
   } else {
-    regions_.forget();
     sent_states_.clear();
-    regions_.take(paint());
+    paint();
   }
+  // The frame every client now has; the newcomer gets it whole.
+  unsent_.forget();
   send_variables(!events_.has_clients());
   std::shared_ptr<EventHub::Client> client = events_.subscribe();
   if (client == nullptr) return nullptr;
   events_.send(*client, "session", session_json());
-  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> whole(
-      regions_.last_frame_surface(), cairo_surface_destroy);
   events_.send(*client, "frame",
-               frame_message({{0, 0, regions_.width(), regions_.height()}}, whole.get(), true));
+               frame_message({{0, 0, view_->width(), view_->height()}}, view_->frame(), true));
   return client;
 }
 
@@ -367,7 +369,7 @@ Json PanelState::mouse(int instance, int x, int y, MouseAction action) {
 
 std::string PanelState::frame_png(std::optional<int> instance) {
   cairo_surface_t* frame = paint();
-  FrameRegion region{0, 0, view_->width(), view_->height()};
+  DeviceRect region{0, 0, view_->width(), view_->height()};
   if (instance) {
     std::optional<GaugeView> found;
     for (std::size_t i = 0; i < view_->gauge_count(); ++i)

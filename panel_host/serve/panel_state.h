@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "event_stream.h"
-#include "frame_regions.h"
+#include "frame_damage.h"
 #include "launch/session_source.h"
 #include "render/panel_view.h"
 #include "session/script_interpreter.h"
@@ -89,7 +89,7 @@ class PanelState {
 
   double time() const;
   cairo_surface_t* paint();
-  Json frame_message(const std::vector<FrameRegion>& regions, cairo_surface_t* frame, bool all_instances);
+  Json frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame, bool all_instances);
   std::vector<Json> instance_states();
   void send_frame();
   void send_variables(bool only_take);
@@ -109,7 +109,7 @@ class PanelState {
   std::vector<FrameSource> sources_;
   std::optional<HeldButton> held_;
   std::size_t keys_seen_ = 0;
-  FrameRegions regions_;
+  FrameDamage unsent_;               // painted since the clients were last sent a frame
   std::map<int, Json> sent_states_;  // instance number: elements
   std::map<std::uint32_t, double> sent_variables_;
   Json sent_session_;

@@ -1,5 +1,5 @@
-// What a served frame costs the panel thread beyond running and painting it:
-// finding the changed regions, and encoding them as PNG and base64. On the
+// What a served frame costs the panel thread: running and painting it,
+// gathering its damaged regions, and encoding them as PNG and base64. On the
 // demo panel at cruise, standing still and while the aircraft climbs and
 // turns, and a whole frame as a new client gets it.
 #include <benchmark/benchmark.h>
@@ -11,8 +11,9 @@
 
 #include "launch/session_source.h"
 #include "render/panel_view.h"
-#include "serve/frame_regions.h"
-#include "serve/png_region.h"
+#include "render/png_writer.h"
+#include "serve/base64.h"
+#include "serve/frame_damage.h"
 #include "session/script_interpreter.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 struct DemoPanel {
   std::unique_ptr<panel_host::OpenedSession> opened;
   std::unique_ptr<panel_host::PanelView> view;
-  panel_host::FrameRegions regions;
+  panel_host::FrameDamage damage;
   double step = 0;
 
   DemoPanel() {
@@ -32,11 +33,14 @@ struct DemoPanel {
     std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
     panel_host::SilentReporter reporter;
     panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
-    for (int i = 0; i < 3; ++i) regions.take(frame());
+    for (int i = 0; i < 3; ++i) frame();
+    damage.take();
   }
   cairo_surface_t* frame() {
     opened->session->run_frame();
-    return view->paint();
+    cairo_surface_t* painted = view->paint();
+    damage.add(view->damaged());
+    return painted;
   }
   void move() {
     step += 1;
@@ -54,10 +58,13 @@ DemoPanel& demo() {
   return panel;
 }
 
-// A frame of a panel standing still: painted and compared, nothing to send.
+// A frame of a panel standing still: run and painted, nothing to send.
 void ServedFrameSteady(benchmark::State& state) {
   DemoPanel& panel = demo();
-  for (auto _ : state) benchmark::DoNotOptimize(panel.regions.take(panel.frame()));
+  for (auto _ : state) {
+    panel.frame();
+    benchmark::DoNotOptimize(panel.damage.take());
+  }
 }
 
 // A frame while needles, cards and drums move: the changed regions found,
@@ -65,16 +72,19 @@ void ServedFrameSteady(benchmark::State& state) {
 void ServedFrameMoving(benchmark::State& state) {
   DemoPanel& panel = demo();
   const bool encode = state.range(0) != 0;
-  double bytes = 0, pixels = 0;
+  double bytes = 0, pixels = 0, count = 0;
   for (auto _ : state) {
     panel.move();
     cairo_surface_t* frame = panel.frame();
-    for (const panel_host::FrameRegion& region : panel.regions.take(frame)) {
+    const std::vector<panel_host::DeviceRect> regions = panel.damage.take();
+    for (const panel_host::DeviceRect& region : regions) {
       if (encode)
         bytes += static_cast<double>(panel_host::base64(panel_host::encode_png(frame, region)).size());
       pixels += region.width * region.height;
     }
+    count += static_cast<double>(regions.size());
   }
+  state.counters["regions_per_frame"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
   state.counters["sent_bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
   state.counters["sent_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
@@ -83,7 +93,7 @@ void ServedFrameMoving(benchmark::State& state) {
 void WholeFrameEncoded(benchmark::State& state) {
   DemoPanel& panel = demo();
   cairo_surface_t* frame = panel.frame();
-  const panel_host::FrameRegion whole{0, 0, panel.view->width(), panel.view->height()};
+  const panel_host::DeviceRect whole{0, 0, panel.view->width(), panel.view->height()};
   std::size_t bytes = 0;
   for (auto _ : state) bytes = panel_host::encode_png(frame, whole).size();
   state.counters["png_bytes"] = static_cast<double>(bytes);
