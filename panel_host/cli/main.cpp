@@ -158,6 +158,17 @@ int main(int argc, char** argv) {
                  "Folder of modules a panel.cfg names (repeatable)");
   serve_command->add_flag("--strict", serve_options.settings.source.strict,
                           "Treat warnings about the panel as errors");
+  serve_command->add_option("--flightgear", serve_options.flightgear,
+                            "Live FlightGear feed: udp:[ADDR:]PORT (loopback unless ADDR is given)");
+  serve_command->add_option("--protocol", serve_options.protocol,
+                            "The feed's generic-protocol file (FILE.xml)");
+  serve_command->add_option("--record", serve_options.settings.playback.record,
+                            "Write every change of the variables to FILE as a script");
+  serve_command->add_option("--replay", serve_options.settings.playback.replay,
+                            "Play SCRIPT's waits in real time, with play, pause, speed and seek on the page");
+  serve_command->add_option("--speed", serve_options.speed_text, "Replay speed, 1/16 ... 16 (default 1)");
+  serve_command->add_flag("--loop", serve_options.settings.playback.loop,
+                          "Start the replay again at its end");
 #endif
 
   // An unknown command is named as such, not as a stray argument.

@@ -32,6 +32,8 @@ class HostVariables {
   void set(std::uint32_t id, double value) {
     if (id != 0) values_[id] = value;
   }
+  // Every variable ever set, in no order.
+  const std::unordered_map<std::uint32_t, double>& all() const { return values_; }
 
  private:
   std::unordered_map<std::uint32_t, double> values_;

@@ -116,6 +116,14 @@ void install_api(httplib::Server& server, PanelThread& panel, EventHub& events, 
                 else
                   send_json(res, outcome.events);
               }));
+  server.Get("/api/replay", guarded([&panel](const httplib::Request&, httplib::Response& res) {
+               send_json(res, panel.call([](PanelState& state) { return state.replay_status(); }));
+             }));
+  server.Post("/api/replay", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
+                send_json(res, panel.call([body = parse_body(req)](PanelState& state) {
+                  return state.control_replay(body);
+                }));
+              }));
   server.Post("/api/variables", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
                 const Json body = parse_body(req);
                 std::vector<std::pair<std::uint32_t, double>> values;

@@ -21,6 +21,8 @@ using namespace gauge_kit;
 constexpr std::chrono::seconds kFileCheckInterval{1};
 // A module file changed this recently may still be being written.
 constexpr std::chrono::milliseconds kSettleTime{300};
+// How often the replay's position goes to the page.
+constexpr int kReplayStatusFrames = 4;
 
 Json box_json(const GaugeView& view) {
   return {view.x, view.y, view.width, view.height};
@@ -67,6 +69,7 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
     ScriptInterpreter startup(session(), silent);
     startup.run(script, settings.script);
   }
+  playback_ = std::make_unique<Playback>(settings.playback, session());
   keys_seen_ = session().host().key_events().size();
   watch_modules();
   started_ = std::chrono::steady_clock::now();
@@ -74,6 +77,7 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
 }
 
 PanelState::~PanelState() {
+  playback_.reset();
   interpreter_.reset();
   view_.reset();
   // Kills every instance and unloads every module: their last service.
@@ -99,6 +103,12 @@ void PanelState::tick() {
     check_modules();
   }
   for (const FrameSource& source : sources_) source(session());
+  if (const std::optional<std::string> failed = playback_->before_frame())
+    events_.broadcast("replay-error", {{"time", time()}, {"error", *failed}});
+  if (playback_->replaying() && ++frames_since_replay_status_ >= kReplayStatusFrames) {
+    frames_since_replay_status_ = 0;
+    events_.broadcast("replay", playback_->status());
+  }
   if (held_) {
     GaugeInstance* instance = session().host().instance(held_->instance);
     if (instance != nullptr && instance->alive()) {
@@ -423,6 +433,26 @@ void PanelState::check_modules() {
     events_.broadcast("reload",
                       {{"module", module.name}, {"error", problem ? Json(*problem) : Json(nullptr)}});
   }
+}
+
+}  // namespace panel_host
+
+namespace panel_host {
+
+Json PanelState::control_replay(const Json& request) {
+  held_.reset();
+  const std::optional<std::string> failed = playback_->control(request);
+  keys_seen_ = session().host().key_events().size();
+  Json status = playback_->status();
+  status["error"] = failed ? Json(*failed) : Json(nullptr);
+  events_.broadcast("replay", status);
+  return status;
+}
+
+Json PanelState::replay_status() const {
+  if (!playback_->replaying())
+    throw RequestError{404, "there is no replay: serve was started without --replay"};
+  return playback_->status();
 }
 
 }  // namespace panel_host

@@ -18,16 +18,12 @@
 #include "event_stream.h"
 #include "frame_damage.h"
 #include "launch/session_source.h"
+#include "playback.h"
 #include "render/panel_view.h"
+#include "request_error.h"
 #include "session/script_interpreter.h"
 
 namespace panel_host {
-
-// A request the session refuses: an HTTP status and the reason.
-struct RequestError {
-  int status;
-  std::string message;
-};
 
 // Sets host variables before each frame: a flight-data feed, a replay.
 using FrameSource = std::function<void(Session&)>;
@@ -38,6 +34,7 @@ struct ServeSettings {
   std::string script;  // carried out before serving; empty: none
   // Run on the panel thread before every frame, in this order.
   std::vector<FrameSource> frame_sources;
+  PlaybackSettings playback;
 };
 
 // What a script from the page did.
@@ -71,6 +68,10 @@ class PanelState {
   Json mouse(int instance, int x, int y, MouseAction action);
   // The current picture, of one gauge with `instance`, as PNG.
   std::string frame_png(std::optional<int> instance);
+  // The replay (404 without one): its status, and play, pause, speed, loop
+  // and seek as Playback::control takes them.
+  Json replay_status() const;
+  Json control_replay(const Json& request);
   // A new event stream client, sent the session and the whole frame first;
   // null when there are too many.
   std::shared_ptr<EventHub::Client> subscribe();
@@ -107,6 +108,8 @@ class PanelState {
   CollectingReporter collected_;
   std::unique_ptr<ScriptInterpreter> interpreter_;
   std::vector<FrameSource> sources_;
+  std::unique_ptr<Playback> playback_;
+  int frames_since_replay_status_ = 0;
   std::optional<HeldButton> held_;
   std::size_t keys_seen_ = 0;
   FrameDamage unsent_;               // painted since the clients were last sent a frame

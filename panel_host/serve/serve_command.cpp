@@ -10,7 +10,11 @@
 #include <thread>
 
 #include "core/host_error.h"
+#include "feeds/generic_protocol.h"
+#include "feeds/udp_feed.h"
 #include "http_api.h"
+#include "panel_thread.h"
+#include "session/script_line.h"
 #include "session/sound_ledger.h"
 
 namespace panel_host {
@@ -33,6 +37,37 @@ sigset_t stop_signals() {
   return signals;
 }
 
+// Sets the variables of the newest record each frame, and tells the page
+// how the feed is doing once a second.
+FrameSource feed_source(std::shared_ptr<feeds::UdpFeed> feed, PanelThread& panel) {
+  return [feed = std::move(feed), &panel,
+          next_status = std::chrono::steady_clock::time_point()](Session& session) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (const std::optional<feeds::DecodedRecord> record = feed->poll(now))
+      for (const feeds::VariableValue& value : record->values) session.set_variable(value.id, value.value);
+    if (now < next_status) return;
+    next_status = now + std::chrono::seconds(1);
+    const feeds::FeedStats stats = feed->stats(now);
+    panel.send_feed_status({{"source", feed->name()},
+                            {"records", stats.records},
+                            {"records_per_second", stats.records_per_second},
+                            {"age", stats.last_record_age ? Json(*stats.last_record_age) : Json(nullptr)},
+                            {"skipped", stats.skipped},
+                            {"last_skip", stats.last_skip_reason}});
+  };
+}
+
+// The options that only make sense together.
+void check_pairs(const ServeOptions& options) {
+  const PlaybackSettings& playback = options.settings.playback;
+  if (options.flightgear.empty() != options.protocol.empty())
+    throw HostError(options.flightgear.empty() ? "--protocol: give --flightgear udp:[ADDR:]PORT too"
+                                               : "--flightgear: give --protocol FILE.xml too");
+  if (playback.replay.empty() && (!options.speed_text.empty() || playback.loop))
+    throw HostError(std::string(options.speed_text.empty() ? "--loop" : "--speed") +
+                    ": give --replay SCRIPT too");
+}
+
 }  // namespace
 
 int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages) {
@@ -44,6 +79,13 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
   if (options.bind.empty()) throw HostError("--bind: expected an address");
   if (options.settings.source.source.empty())
     throw HostError("serve: name a module and gauge, or a panel.cfg");
+  check_pairs(options);
+  ServeSettings settings = options.settings;
+  if (!options.speed_text.empty()) {
+    settings.playback.speed = parse_value(options.speed_text, "--speed");
+    if (!(settings.playback.speed >= 1.0 / 16 && settings.playback.speed <= 16))
+      throw HostError("--speed " + options.speed_text + ": expected 1/16 ... 16 times");
+  }
   if (!is_loopback(options.bind))
     messages << "panel-host: warning: --bind " << options.bind
              << ": anyone who can reach that address can drive the panel and run scripts on it\n";
@@ -54,7 +96,13 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
 
   EventHub events;
   PanelThread panel(events);
-  panel.start(options.settings, messages);
+  std::shared_ptr<feeds::UdpFeed> feed;
+  if (!options.flightgear.empty()) {
+    feed = std::make_shared<feeds::UdpFeed>(feeds::read_generic_protocol(options.protocol),
+                                            feeds::parse_feed_address(options.flightgear));
+    settings.frame_sources.push_back(feed_source(feed, panel));
+  }
+  panel.start(settings, messages);
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -78,6 +126,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
   const bool ipv6 = options.bind.find(':') != std::string::npos;
   out << "serving http://" << (ipv6 ? "[" + options.bind + "]" : options.bind) << ":" << port << "/"
       << std::endl;
+  if (feed) messages << "panel-host: listening for FlightGear on " << feed->name() << "\n";
 
   std::atomic<bool> stopping = false;
   std::thread listener([&] {

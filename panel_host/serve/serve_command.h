@@ -17,6 +17,9 @@ struct ServeOptions {
   std::string bind = "127.0.0.1";
   int port = kDefaultServePort;
   std::string scale_text = "1";  // as written, for messages
+  std::string flightgear;        // udp:[ADDR:]PORT; empty: no feed
+  std::string protocol;          // the feed's generic-protocol file
+  std::string speed_text;        // --speed as written; empty: not given
 };
 
 // Serves until a signal; prints `serving http://ADDR:PORT/` first and, after

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::int64_t kMaxRepeat = 1'000'000;
 constexpr std::int64_t kMaxPixel = 1'000'000;
-constexpr double kLongestWait = 86'400.0;
 
 Json key_events_json(const std::vector<KeyEvent>& events, std::size_t first) {
   Json list = Json::array();

@@ -13,6 +13,9 @@
 
 namespace panel_host {
 
+// The longest `wait` a script may ask for, in seconds.
+inline constexpr double kLongestWait = 86'400.0;
+
 // The usage of every command, one per line, for `run --help`.
 extern const char* const kScriptCommandHelp;
 

@@ -9,17 +9,12 @@
 #include "script_line.h"
 
 namespace panel_host {
-namespace {
 
 using namespace gauge_kit;
 
-// The frame count a clock reading has reached; a hair of rounding below a
-// whole frame still counts as that frame.
 std::uint64_t frames_due(double clock, double rate) {
   return static_cast<std::uint64_t>(std::floor(clock * rate + 1e-9));
 }
-
-}  // namespace
 
 Session::Session(Host& host, const std::string& module_path, const std::string& gauge_name, double rate)
     : host_(host), rate_(rate) {

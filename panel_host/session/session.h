@@ -14,6 +14,10 @@
 
 namespace panel_host {
 
+// The frame count a clock reading has reached at `rate` frames a second; a
+// hair of rounding below a whole frame still counts as that frame.
+std::uint64_t frames_due(double clock, double rate);
+
 inline constexpr double kDefaultFrameRate = 18.0;
 inline constexpr double kLargestFrameRate = 60.0;
 

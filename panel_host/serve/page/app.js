@@ -5,6 +5,7 @@ import { EventLog } from './event-log.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay } from './overlay.js';
 import { cssCursor, hitInstance, Picture } from './picture.js';
+import { ReplayBar } from './replay-bar.js';
 import { ScriptBox } from './script-box.js';
 import { Switches } from './switches.js';
 import { VariablesPanel } from './variables.js';
@@ -29,6 +30,18 @@ const variableSender = new Throttle(
 const variables = new VariablesPanel($('variables'), (values) => variableSender.push(values));
 const switches = new Switches($('night'), $('failures'), (text) => notify(text, 'error'));
 new ScriptBox($('script-text'), $('script-run'), $('script-output'));
+const replay = new ReplayBar(
+  {
+    bar: $('replay-bar'),
+    play: $('replay-play'),
+    seek: $('replay-seek'),
+    time: $('replay-time'),
+    speed: $('replay-speed'),
+    loop: $('replay-loop'),
+  },
+  (request) => postJson('/api/replay', request),
+  (text) => notify(`replay: ${text}`, 'error'),
+);
 
 picture.onResize = () => overlay.draw();
 picture.onError = (error) => notify(`frame: ${error.message || error}`, 'error');
@@ -318,11 +331,19 @@ function listen() {
     else notify(`reloaded ${message.module}`, 'success');
   });
   on('feed', (message) => showFeed(message));
+  on('replay', (message) => replay.show(message));
+  on('replay-error', (message) => notify(`replay: ${message.error}`, 'error'));
 }
 
 function showFeed(feed) {
   const status = $('feed-status');
   status.hidden = false;
+  status.title = feed.source || '';
+  if (feed.age === null || feed.age === undefined) {
+    status.textContent = `feed ${feed.source || ''}: waiting for records`;
+    status.dataset.state = 'stale';
+    return;
+  }
   const rate = Number(feed.records_per_second).toFixed(1);
   const age = Number(feed.age).toFixed(2);
   let text = `feed ${rate} rec/s · age ${age} s`;
@@ -362,6 +383,7 @@ function tick(now) {
 async function connect() {
   try {
     applySession(await getJson('/api/session'));
+    replay.show(await getJson('/api/replay').catch(() => null));
   } catch (error) {
     setConnection('closed', 'no session');
     setTimeout(connect, 3000);

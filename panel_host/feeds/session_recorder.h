@@ -1,0 +1,43 @@
+// A recording of a live session: every change of its host variables (from
+// the page, the API or a feed) as `set` lines of the script language, with
+// `wait` lines for the frames between them, flushed as it goes. Replaying
+// the file gives the same gauges.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include "core/host.h"
+
+namespace panel_host::feeds {
+
+class SessionRecorder {
+ public:
+  // Creates (or empties) `path`; throws HostError naming it and why it
+  // cannot be written.
+  SessionRecorder(const std::string& path, double rate);
+  // Ends the recording with a `wait` for the frames since its last change.
+  ~SessionRecorder();
+  SessionRecorder(const SessionRecorder&) = delete;
+  SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+  // Before each frame: writes the variables that changed since the last
+  // frame (every one, the first time). Throws HostError when the file
+  // cannot be written.
+  void before_frame(const HostVariables& variables);
+
+ private:
+  void write(const std::string& text);
+
+  std::string path_;
+  double rate_;
+  std::FILE* file_ = nullptr;
+  std::unordered_map<std::uint32_t, double> written_;
+  std::uint64_t frame_ = 0;       // frames seen
+  std::uint64_t written_at_ = 0;  // the frame of the last lines written
+  bool started_ = false;
+};
+
+}  // namespace panel_host::feeds
