@@ -36,7 +36,8 @@ void visit(ElementHeader* element, int depth, int parent, std::vector<TreeEntry>
                     std::to_string(first_parent) + " and element " + std::to_string(parent) + ")");
   }
   if (static_cast<std::uint32_t>(element->kind) > static_cast<std::uint32_t>(ElementKind::Sprite))
-    throw HostError(context + ": element of unknown kind " + std::to_string(static_cast<std::uint32_t>(element->kind)));
+    throw HostError(context + ": element of unknown kind " +
+                    std::to_string(static_cast<std::uint32_t>(element->kind)));
   const int index = static_cast<int>(out.size());
   seen.emplace(element, index);
   const std::string where = context + ": element " + std::to_string(index);

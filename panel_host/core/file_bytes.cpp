@@ -36,6 +36,17 @@ std::string kind_of(fs::file_type type) {
 
 }  // namespace
 
+void check_input_file(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) throw HostError(path + ": no such file");
+  if (status.type() != fs::file_type::regular && status.type() != fs::file_type::fifo &&
+      status.type() != fs::file_type::unknown && status.type() != fs::file_type::none)
+    throw HostError(path + ": " + kind_of(status.type()));
+  const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw HostError(path + ": cannot be read: " + std::strerror(errno));
+}
+
 std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uintmax_t largest) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);

@@ -34,8 +34,9 @@ GaugeInstance::GaugeInstance(Host& host, LoadedModule& module, GaugeHeader& gaug
   for (const TreeEntry& entry : flatten_tree(root(), context)) elements_.push_back({.entry = entry});
   size_ = bitmap_size(module.library(), root()->bitmap_id);
   if (gauge.version == kHeaderVersion700 &&
-      (gauge.query == nullptr || gauge.install == nullptr || gauge.initialise == nullptr || gauge.update == nullptr ||
-       gauge.generate == nullptr || gauge.draw == nullptr || gauge.kill == nullptr))
+      (gauge.query == nullptr || gauge.install == nullptr || gauge.initialise == nullptr ||
+       gauge.update == nullptr || gauge.generate == nullptr || gauge.draw == nullptr ||
+       gauge.kill == nullptr))
     throw HostError(context + ": a version 700 header needs all seven lifecycle routines");
 }
 

@@ -12,8 +12,8 @@
 
 #include "bitmap_info.h"
 #include "element_tree.h"
-#include "placement.h"
 #include "gauge_kit/records.h"
+#include "placement.h"
 
 namespace panel_host {
 

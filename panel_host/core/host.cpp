@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host_platform.h"
 #include "host_error.h"
+#include "platform/host_platform.h"
 
 namespace panel_host {
 namespace {
@@ -28,7 +28,8 @@ void GAUGE_CALL service_install(ElementHeader* root, std::uint32_t value) {
   element_list_service("install", root, value, [](GaugeInstance& instance) { instance.install_elements(); });
 }
 void GAUGE_CALL service_initialise(ElementHeader* root) {
-  element_list_service("initialise", root, 0, [](GaugeInstance& instance) { instance.initialise_elements(); });
+  element_list_service("initialise", root, 0,
+                       [](GaugeInstance& instance) { instance.initialise_elements(); });
 }
 void GAUGE_CALL service_update(ElementHeader* root) {
   element_list_service("update", root, 0, [](GaugeInstance& instance) { instance.update_elements(); });
@@ -76,9 +77,13 @@ Host::~Host() {
   g_active_host = nullptr;
 }
 
-Host* Host::active() { return g_active_host; }
+Host* Host::active() {
+  return g_active_host;
+}
 
-gauge_kit::HostServices* Host::service_table() { return &g_service_table; }
+gauge_kit::HostServices* Host::service_table() {
+  return &g_service_table;
+}
 
 LoadedModule& Host::load(const std::string& path) {
   for (auto& module : modules_)
@@ -113,7 +118,8 @@ GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge,
   // Instances stay in number order, so that live_instances() is panel order.
   const auto at = std::find_if(instances_.begin(), instances_.end(),
                                [&](const auto& instance) { return instance->number() > number; });
-  GaugeInstance& instance = **instances_.insert(at, std::make_unique<GaugeInstance>(*this, module, gauge, number));
+  GaugeInstance& instance =
+      **instances_.insert(at, std::make_unique<GaugeInstance>(*this, module, gauge, number));
   instance.create();
   return instance;
 }

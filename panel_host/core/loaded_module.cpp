@@ -36,7 +36,8 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, 
     const auto* fields = static_cast<const gauge_kit::LinkagePrefix*>(linkage_record_);
     linkage_ = {fields->module_id, fields->flags, fields->status, fields->version};
     if (linkage_.module_id != gauge_kit::kModuleId)
-      throw HostError(path_ + ": Linkage has module id " + std::to_string(linkage_.module_id) + ", expected 19 (0x13)");
+      throw HostError(path_ + ": Linkage has module id " + std::to_string(linkage_.module_id) +
+                      ", expected 19 (0x13)");
     gauge_kit::GaugeHeader* const* list = gauge_kit::linkage_gauges(linkage_record_);
     for (std::size_t i = 0; list[i] != nullptr; ++i) {
       if (i == kMaxGauges) throw HostError(path_ + ": Linkage lists more than 256 gauges (no end marker?)");
@@ -45,7 +46,8 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, 
     }
     // The host's service table goes into every entry that asks for it, before
     // any routine runs.
-    if (import_table_->host_services.id == gauge_kit::kImportHostServices) import_table_->host_services.table = services;
+    if (import_table_->host_services.id == gauge_kit::kImportHostServices)
+      import_table_->host_services.table = services;
     if (fields->module_init != nullptr) fields->module_init();
   } catch (...) {
     release();
@@ -76,7 +78,8 @@ gauge_kit::GaugeHeader* LoadedModule::find_gauge(const std::string& name) const 
 gauge_kit::GaugeHeader& LoadedModule::gauge(const std::string& name) const {
   if (gauge_kit::GaugeHeader* header = find_gauge(name)) return *header;
   std::string known;
-  for (gauge_kit::GaugeHeader* header : gauges_) known += (known.empty() ? "" : ", ") + std::string(header->name);
+  for (gauge_kit::GaugeHeader* header : gauges_)
+    known += (known.empty() ? "" : ", ") + std::string(header->name);
   throw HostError(path_ + ": no gauge named \"" + name + "\" (the module has: " + known + ")");
 }
 

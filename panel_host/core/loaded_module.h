@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gauge_kit/host_interface.h"
-#include "platform/host_platform.h"
 #include "gauge_kit/platform.h"
+#include "platform/host_platform.h"
 
 namespace panel_host {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/host_error.h"
+#include "core/text_lines.h"
 
 namespace panel_host {
 namespace {
@@ -189,7 +190,12 @@ PanelConfig parse_panel_config(std::istream& in, const std::string& path, Warnin
   enum class Section { None, Titles, Window, Skipped } section = Section::None;
   std::string section_name;
   std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
+  for (int line = 1;; ++line) {
+    try {
+      if (!read_text_line(in, text)) break;
+    } catch (const LineTooLong& error) {
+      throw HostError(path + ":" + std::to_string(line) + ": " + error.what());
+    }
     std::string_view raw = text;
     if (line == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
     const std::string_view content = content_of(raw);

@@ -27,9 +27,11 @@ Dial::Dial(const NonlinearityPoint* points, std::uint32_t count, PixelPoint cent
   for (std::uint32_t i = 0; i < count; ++i)
     if (std::isfinite(points[i].value))
       stops_.push_back({points[i].value, direction_degrees(centre, points[i].x, points[i].y)});
-  std::stable_sort(stops_.begin(), stops_.end(), [](const DialStop& a, const DialStop& b) { return a.value < b.value; });
+  std::stable_sort(stops_.begin(), stops_.end(),
+                   [](const DialStop& a, const DialStop& b) { return a.value < b.value; });
   double clockwise = 0.0;
-  for (std::size_t i = 1; i < stops_.size(); ++i) clockwise += clockwise_turn(stops_[i - 1].angle, stops_[i].angle);
+  for (std::size_t i = 1; i < stops_.size(); ++i)
+    clockwise += clockwise_turn(stops_[i - 1].angle, stops_[i].angle);
   const bool counter_clockwise = clockwise > 360.0;
   // Unwrap: each stop's angle follows from the one before by the turn between them.
   double previous = stops_.empty() ? 0.0 : stops_.front().angle;
@@ -46,8 +48,9 @@ double Dial::angle_for(double value) const {
   if (value <= stops_.front().value) return stops_.front().angle;
   if (value >= stops_.back().value) {
     // The first stop in stored order that holds the highest value.
-    const auto first_highest = std::lower_bound(stops_.begin(), stops_.end(), stops_.back().value,
-                                                [](const DialStop& stop, double v) { return stop.value < v; });
+    const auto first_highest =
+        std::lower_bound(stops_.begin(), stops_.end(), stops_.back().value,
+                         [](const DialStop& stop, double v) { return stop.value < v; });
     return first_highest->angle;
   }
   const auto above = std::lower_bound(stops_.begin(), stops_.end(), value,
@@ -116,7 +119,8 @@ void place_element(ElementHeader& element, const double (&numbers)[3], Placement
       const double target = placement.dial.empty() ? (std::isfinite(numbers[0]) ? numbers[0] : std::nan(""))
                                                    : placement.dial.angle_for(numbers[0]);
       if (std::isnan(target)) return;
-      placement.angle = placement.placed ? step_towards(placement.angle, target, needle.max_degrees_per_tick) : target;
+      placement.angle =
+          placement.placed ? step_towards(placement.angle, target, needle.max_degrees_per_tick) : target;
       break;
     }
     case ElementKind::Slider: {

@@ -67,12 +67,12 @@ std::optional<double> scaled_offset(double number, double scale);
 // What the host keeps per element: the dial and bitmap sizes it needs, read
 // at install, and where the element was last placed.
 struct Placement {
-  Dial dial;                       // needles with a scale
-  BitmapSize strip = {0, 0};       // moving images: the strip (bitmap id)
-  BitmapSize window = {0, 0};      // moving images: the window (id + 1)
-  bool placed = false;             // has been placed for a number
-  double angle = 0.0;              // needles and sprites, degrees clockwise as drawn
-  double dx = 0.0;                 // sliders, moving images, sprites: pixels
+  Dial dial;                   // needles with a scale
+  BitmapSize strip = {0, 0};   // moving images: the strip (bitmap id)
+  BitmapSize window = {0, 0};  // moving images: the window (id + 1)
+  bool placed = false;         // has been placed for a number
+  double angle = 0.0;          // needles and sprites, degrees clockwise as drawn
+  double dx = 0.0;             // sliders, moving images, sprites: pixels
   double dy = 0.0;
 };
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/file_bytes.h"
 #include "core/host_error.h"
 
 namespace panel_host::feeds {
@@ -343,6 +344,7 @@ GenericProtocol parse_generic_protocol(std::string_view xml, const std::string& 
 }
 
 GenericProtocol read_generic_protocol(const std::filesystem::path& path) {
+  check_input_file(path.string());
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostError(path.string() + ": cannot be read: " + std::strerror(errno));
   std::ostringstream text;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "capture_split.h"
+#include "core/file_bytes.h"
 #include "core/host_error.h"
 #include "record_decoder.h"
 #include "script_number.h"
@@ -24,6 +25,7 @@ constexpr std::size_t kWarningsShown = 20;
 constexpr double kWaitsPerSecond = 1e6;
 
 std::string read_capture(const std::string& path) {
+  check_input_file(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostError(path + ": cannot be read: " + std::strerror(errno));
   std::ostringstream bytes;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/host_error.h"
+#include "core/text_lines.h"
 #include "session/script_line.h"
 
 namespace panel_host::feeds {
@@ -18,9 +19,10 @@ ScriptReplay::ScriptReplay(std::istream& script, const std::string& name, double
     : name_(name), rate_(rate) {
   double clock = 0;
   std::string text;
-  for (int number = 1; std::getline(script, text); ++number) {
+  for (int number = 1;; ++number) {
     ScriptLine line;
     try {
+      if (!read_text_line(script, text)) break;
       line = split_script_line(text);
       if (line.command == "wait") {
         expect_arguments(line, 1, 1, "wait SECONDS");
@@ -28,6 +30,8 @@ ScriptReplay::ScriptReplay(std::istream& script, const std::string& name, double
         continue;
       }
     } catch (const ScriptError& error) {
+      throw HostError(name + ":" + std::to_string(number) + ": " + error.what());
+    } catch (const LineTooLong& error) {
       throw HostError(name + ":" + std::to_string(number) + ": " + error.what());
     }
     if (!line.command.empty()) lines_.push_back({frames_due(clock, rate), text, number});

@@ -19,7 +19,8 @@ SessionRecorder::SessionRecorder(const std::string& path, double rate) : path_(p
 SessionRecorder::~SessionRecorder() {
   // The recording lasts until the session ends, not until its last change.
   if (started_ && frame_ > written_at_)
-    std::fputs(("wait " + script_number(static_cast<double>(frame_ - written_at_) / rate_) + "\n").c_str(), file_);
+    std::fputs(("wait " + script_number(static_cast<double>(frame_ - written_at_) / rate_) + "\n").c_str(),
+               file_);
   std::fclose(file_);
 }
 

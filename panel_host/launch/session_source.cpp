@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "core/file_bytes.h"
 #include "core/file_lookup.h"
 #include "core/host_error.h"
 #include "core/window_choice.h"
@@ -46,12 +47,7 @@ std::optional<std::string> own_gauges_folder() {
 }
 
 void check_readable_file(const std::string& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) throw HostError(path + ": no such file");
-  if (status.type() == fs::file_type::directory) throw HostError(path + ": is a directory");
-  std::ifstream file(path);
-  if (!file) throw HostError(path + ": cannot be read: " + std::strerror(errno));
+  check_input_file(path);
 }
 
 void check_writable_path(const std::string& path) {

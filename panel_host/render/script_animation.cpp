@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/host_error.h"
+#include "core/text_lines.h"
 #include "session/script_line.h"
 
 namespace panel_host {
@@ -18,13 +19,16 @@ int milliseconds(double seconds) {
 double script_duration(std::istream& script) {
   double seconds = 0;
   std::string text;
-  while (std::getline(script, text)) {
+  for (;;) {
     try {
+      if (!read_text_line(script, text)) break;
       const ScriptLine line = split_script_line(text);
       if (line.command == "wait" && line.arguments.size() == 1)
         seconds += parse_value(line.arguments[0], "seconds");
     } catch (const ScriptError&) {
       // The run itself will name the line.
+    } catch (const LineTooLong&) {
+      break;  // and this one
     }
   }
   script.clear();

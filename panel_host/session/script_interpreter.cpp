@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/host_error.h"
+#include "core/text_lines.h"
 #include "sound_ledger.h"
 
 namespace panel_host {
@@ -184,10 +185,14 @@ void ScriptInterpreter::run_line(std::string_view text, int number) {
 
 void ScriptInterpreter::run(std::istream& in, const std::string& name) {
   std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
+  for (int number = 1;; ++number) {
     try {
+      if (!read_text_line(in, text)) break;
       run_line(text, number);
     } catch (const ScriptError& error) {
+      reporter_.flush();
+      throw HostError(name + ":" + std::to_string(number) + ": " + error.what());
+    } catch (const LineTooLong& error) {
       reporter_.flush();
       throw HostError(name + ":" + std::to_string(number) + ": " + error.what());
     }

@@ -2,6 +2,7 @@
 // exit statuses.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,40 @@ INSTANTIATE_TEST_SUITE_P(Loading, BadModule,
                              {"run " PROBE_MODULE " Probe /nonexistent/script", "/nonexistent/script",
                               "no such file"},
                          }));
+
+// Inputs that are not files, refused before anything is read from them.
+const std::string kFolder = TEST_DATA_DIR;
+const std::string kProtocol = std::string(TEST_DATA_DIR) + "/../../examples/flightgear/panel-vars.xml";
+
+INSTANTIATE_TEST_SUITE_P(NotFiles, BadModule,
+                         testing::ValuesIn<BadModuleCase>({
+                             {"inspect " + kFolder, kFolder, "is a directory"},
+                             {"run " PROBE_MODULE " Probe /dev/zero", "/dev/zero", "is a device, not a file"},
+                             {"run " PROBE_MODULE " Probe " + kFolder, kFolder, "is a directory"},
+                             {"render /dev/zero -o /dev/null.png", "/dev/zero", "is a device, not a file"},
+                             {"import --protocol " + kFolder + " " + kProtocol, kFolder, "is a directory"},
+                             {"import --protocol " + kProtocol + " /dev/zero", "/dev/zero",
+                              "is a device, not a file"},
+                         }));
+
+// A line that never ends (a binary file, a pipe from /dev/zero) is refused
+// at the bound instead of filling memory.
+TEST(EndlessLine, IsRefusedNamingTheFileAndLine) {
+  const std::string script = testing::TempDir() + "endless_" + std::to_string(::getpid()) + ".script";
+  const std::string panel = testing::TempDir() + "endless_" + std::to_string(::getpid()) + ".cfg";
+  std::ofstream(script) << "set 900 1\n" << std::string((1 << 20) + 1, 'x');
+  std::ofstream(panel) << "[Window00]\n" << std::string((1 << 20) + 1, ' ');
+  const Outcome run = panel_host("run " PROBE_MODULE " Probe " + script);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(script + ":2: the line is longer than 1048576 characters"), std::string::npos)
+      << run.err;
+  const Outcome render = panel_host("render " + panel + " -o " + testing::TempDir() + "endless.png");
+  EXPECT_EQ(render.status, 2);
+  EXPECT_NE(render.err.find(panel + ":2: the line is longer than 1048576 characters"), std::string::npos)
+      << render.err;
+  std::remove(script.c_str());
+  std::remove(panel.c_str());
+}
 
 struct BadLineCase {
   std::string script;
