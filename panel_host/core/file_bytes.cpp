@@ -40,7 +40,10 @@ void check_input_file(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) throw HostError(path + ": no such file");
-  if (status.type() != fs::file_type::regular && status.type() != fs::file_type::fifo &&
+  // /dev/null is the usual empty input; other devices may never end.
+  const bool empty_device =
+      status.type() == fs::file_type::character && fs::canonical(path, error) == "/dev/null";
+  if (status.type() != fs::file_type::regular && status.type() != fs::file_type::fifo && !empty_device &&
       status.type() != fs::file_type::unknown && status.type() != fs::file_type::none)
     throw HostError(path + ": " + kind_of(status.type()));
   const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));

@@ -9,7 +9,8 @@
 namespace panel_host {
 
 // Refuses, with HostError "PATH: what is wrong", an input that is missing, a
-// directory, a device or a socket, or cannot be opened; a pipe is accepted.
+// directory, a device (but /dev/null) or a socket, or cannot be opened; a pipe
+// is accepted.
 void check_input_file(const std::string& path);
 
 // The bytes of regular file `path`, at most `largest` of them; throws

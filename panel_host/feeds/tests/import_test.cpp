@@ -312,7 +312,7 @@ const ImportError kImportErrors[] = {
      "--rate 0 is not a positive number of records per second"},
     {"MissingCapture",
      {kDir + "/small.xml", kDir + "/none.txt", "", 20.0},
-     kDir + "/none.txt: cannot be read: No such file or directory"},
+     kDir + "/none.txt: no such file"},
     {"NothingDecodes",
      {kDir + "/small.xml", kDir + "/bad.txt", "", 20.0},
      kDir + "/bad.txt: no record matches " + kDir + "/small.xml; no script written"},

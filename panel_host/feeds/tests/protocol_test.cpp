@@ -177,7 +177,7 @@ TEST(ProtocolFile, MissingFileIsNamed) {
     FAIL() << "read";
   } catch (const HostError& error) {
     EXPECT_EQ(std::string(error.what()),
-              OUTPUT_DIR "/no-such-protocol.xml: cannot be read: No such file or directory");
+              OUTPUT_DIR "/no-such-protocol.xml: no such file");
   }
 }
 

@@ -53,7 +53,10 @@ TEST(Replay, SeekLandsWherePlayingGotAndForgetsWhatCameAfter) {
                            "set 351 -1248\nwait 0.3\nset 351 624\nwait 5\n";
   ServedPanel served({CORVEL1_MODULE, "Gmeter", "--replay", script});
   httplib::Client client = served.client();
-  std::this_thread::sleep_for(1500ms);
+  // Past the turns; a loaded machine runs fewer frames a second.
+  for (int tries = 0; tries < 200 && json_of(client.Get("/api/replay"))["position"].get<double>() < 1.3;
+       ++tries)
+    std::this_thread::sleep_for(50ms);
   const Json paused = control(client, {{"play", false}});
   ASSERT_FALSE(paused["playing"].get<bool>());
   ASSERT_GT(paused["position"].get<double>(), 1.0) << paused;
