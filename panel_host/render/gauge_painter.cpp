@@ -450,14 +450,12 @@ void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool n
 
 namespace {
 
-void add_rect(pixman_region32_t* region, const DeviceRect& rect) {
-  if (region == nullptr || rect.empty()) return;
-  pixman_region32_union_rect(region, region, rect.x, rect.y, static_cast<unsigned>(rect.width),
-                             static_cast<unsigned>(rect.height));
+void add_rect(DamageBoxes& boxes, const DeviceRect& rect) {
+  if (!rect.empty()) boxes.push_back({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
 }
 
 // What a picture covers: its spans where it has them, else its rectangle.
-void add_covered(pixman_region32_t* region, const auto& picture) {
+void add_covered(DamageBoxes& region, const auto& picture) {
   if (picture.spans.empty()) {
     add_rect(region, picture.rect);
     return;
@@ -471,8 +469,8 @@ void GaugePainter::forget_pictures() {
   for (ElementPicture& picture : pictures_) picture.drawn = false;
 }
 
-void GaugePainter::refresh(const GaugeView& view, bool night, std::size_t base_end, pixman_region32_t* damage,
-                           pixman_region32_t* base_damage) {
+void GaugePainter::refresh(const GaugeView& view, bool night, std::size_t base_end, DamageBoxes& damage,
+                           DamageBoxes& base_damage) {
   if (view.x != pictures_view_.x || view.y != pictures_view_.y || view.width != pictures_view_.width ||
       view.height != pictures_view_.height) {
     // Where the gauge was is damaged as well as where it is.

@@ -3,6 +3,8 @@
 // and the panel's night.
 #pragma once
 
+#include <pixman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,10 @@ namespace panel_host {
 struct GaugeView {
   int x, y, width, height;
 };
+
+// Damaged rectangles as they are found, made into a region once per paint:
+// growing a region a rectangle at a time costs the square of their number.
+using DamageBoxes = std::vector<pixman_box32_t>;
 
 class GaugePainter {
  public:
@@ -42,8 +48,8 @@ class GaugePainter {
   // last refresh, where they were and where they are, are added to `damage`;
   // those of elements [0, base_end), which the caller draws into a base
   // picture with paint() instead, also to `base_damage`.
-  void refresh(const GaugeView& view, bool night, std::size_t base_end, pixman_region32_t* damage,
-               pixman_region32_t* base_damage);
+  void refresh(const GaugeView& view, bool night, std::size_t base_end, DamageBoxes& damage,
+               DamageBoxes& base_damage);
   // Lays the pictures of elements [first, end) over `frame` as they are,
   // those that reach into `region` (the frame's clip) only.
   void compose(pixman_image_t* frame, std::size_t first, const pixman_region32_t* region) const;

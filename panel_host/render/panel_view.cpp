@@ -178,6 +178,11 @@ class Region {
   Region& operator=(const Region&) = delete;
   pixman_region32_t* get() { return &region_; }
   bool empty() { return !pixman_region32_not_empty(&region_); }
+  // Made of `boxes` at once.
+  void set(const DamageBoxes& boxes) {
+    pixman_region32_fini(&region_);
+    pixman_region32_init_rects(&region_, boxes.data(), static_cast<int>(boxes.size()));
+  }
 
  private:
   pixman_region32_t region_;
@@ -188,12 +193,14 @@ class Region {
 cairo_surface_t* PanelView::paint() {
   if (layout_version_ != session_.layout_version()) lay_out();
   Frames& frames = frames_;
-  Region damage, base_damage;
+  DamageBoxes& damage_boxes = frames.damage_boxes;
+  DamageBoxes& base_boxes = frames.base_boxes;
+  damage_boxes.clear();
+  base_boxes.clear();
   if (!frames.painted || frames.night != host_.night) {
     for (Gauge& gauge : gauges_) gauge.painter->forget_pictures();
-    pixman_region32_union_rect(damage.get(), damage.get(), 0, 0, static_cast<unsigned>(width_),
-                               static_cast<unsigned>(height_));
-    pixman_region32_copy(base_damage.get(), damage.get());
+    damage_boxes.push_back({0, 0, width_, height_});
+    base_boxes.push_back({0, 0, width_, height_});
   }
   // A paint that fails part way (a bitmap missing) leaves pictures newer
   // than the frame: the next one starts from nothing.
@@ -201,7 +208,10 @@ cairo_surface_t* PanelView::paint() {
   frames.damaged.clear();
   for (Gauge& gauge : gauges_)
     gauge.painter->refresh(gauge.view, host_.night, gauge.in_base ? gauge.painter->still_prefix() : 0,
-                           damage.get(), base_damage.get());
+                           damage_boxes, base_boxes);
+  Region damage, base_damage;
+  damage.set(damage_boxes);
+  base_damage.set(base_boxes);
   frames.night = host_.night;
   if (damage.empty()) {
     frames.painted = true;

@@ -82,6 +82,7 @@ class PanelView {
     bool painted = false;
     bool night = false;
     std::vector<DeviceRect> damaged;
+    DamageBoxes damage_boxes, base_boxes;  // kept to spare their allocations
   };
   void lay_out();  // the gauges of the session's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
