@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "core/host_error.h"
@@ -63,6 +64,12 @@ void check_pairs(const ServeOptions& options) {
   if (options.flightgear.empty() != options.protocol.empty())
     throw HostError(options.flightgear.empty() ? "--protocol: give --flightgear udp:[ADDR:]PORT too"
                                                : "--flightgear: give --protocol FILE.xml too");
+  std::error_code error;
+  if (!playback.replay.empty() && !playback.record.empty() &&
+      (playback.replay == playback.record ||
+       std::filesystem::equivalent(playback.replay, playback.record, error)))
+    throw HostError("--record " + playback.record +
+                    ": it is the script --replay plays; record to another file");
   if (playback.replay.empty() && (!options.speed_text.empty() || playback.loop))
     throw HostError(std::string(options.speed_text.empty() ? "--loop" : "--speed") +
                     ": give --replay SCRIPT too");
