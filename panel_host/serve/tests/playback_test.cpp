@@ -39,6 +39,21 @@ Json elements(httplib::Client& client) {
   return all;
 }
 
+// The panel keeps running frames while a replay is paused, and a needle may
+// still be swinging to its value: the state once two reads a frame or more
+// apart agree.
+Json settled_elements(httplib::Client& client) {
+  Json last = elements(client);
+  for (int tries = 0; tries < 50; ++tries) {
+    std::this_thread::sleep_for(150ms);
+    Json now = elements(client);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  ADD_FAILURE() << "the gauges did not settle";
+  return last;
+}
+
 Json control(httplib::Client& client, const Json& request) {
   const auto answer = client.Post("/api/replay", request.dump(), "application/json");
   EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
@@ -60,15 +75,15 @@ TEST(Replay, SeekLandsWherePlayingGotAndForgetsWhatCameAfter) {
   const Json paused = control(client, {{"play", false}});
   ASSERT_FALSE(paused["playing"].get<bool>());
   ASSERT_GT(paused["position"].get<double>(), 1.0) << paused;
-  const Json played = elements(client);
+  const Json played = settled_elements(client);
 
   const Json early = control(client, {{"seek", 0.2}});
   EXPECT_NEAR(early["position"].get<double>(), 0.2, 1.0 / 18);
-  EXPECT_NE(elements(client), played) << "before the turns the memories are still at 1 g";
+  EXPECT_NE(settled_elements(client), played) << "before the turns the memories are still at 1 g";
 
   const Json again = control(client, {{"seek", paused["position"]}});
   EXPECT_EQ(again["position"], paused["position"]);
-  EXPECT_EQ(elements(client), played);
+  EXPECT_EQ(settled_elements(client), played);
   fs::remove(script);
 }
 
@@ -82,8 +97,7 @@ TEST(Replay, ARecordingReplaysToTheSameGauges) {
       ASSERT_TRUE(client.Post("/api/variables", values.dump(), "application/json"));
       std::this_thread::sleep_for(150ms);
     }
-    std::this_thread::sleep_for(300ms);
-    recorded = elements(client);
+    recorded = settled_elements(client);
     EXPECT_EQ(served.stop(SIGTERM), 0);
   }
   std::ifstream in(recording);
@@ -97,7 +111,7 @@ TEST(Replay, ARecordingReplaysToTheSameGauges) {
   const Json status = json_of(client.Get("/api/replay"));
   ASSERT_GT(status["duration"].get<double>(), 0.3) << status;
   control(client, {{"play", false}, {"seek", status["duration"]}});
-  EXPECT_EQ(elements(client), recorded);
+  EXPECT_EQ(settled_elements(client), recorded);
   fs::remove(recording);
 }
 
