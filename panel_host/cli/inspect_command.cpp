@@ -9,7 +9,7 @@
 namespace panel_host {
 
 int inspect_command(const std::string& module_path, const std::string& gauge, bool pretty) {
-  check_readable_file(module_path);
+  check_input_file(module_path);
   Host host;
   LoadedModule& module = host.load(module_path);
   report_module_warnings(module, false, std::cerr);

@@ -34,7 +34,7 @@ int run_command(const RunOptions& options) {
   std::istream* in = &std::cin;
   std::string name = "stdin";
   if (!script_path.empty() && script_path != "-") {
-    check_readable_file(script_path);
+    check_input_file(script_path);
     file.open(script_path);
     in = &file;
     name = script_path;

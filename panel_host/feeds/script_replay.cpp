@@ -8,13 +8,6 @@
 #include "session/script_line.h"
 
 namespace panel_host::feeds {
-namespace {
-
-constexpr double kSlowest = 1.0 / 16;
-constexpr double kFastest = 16;
-
-}  // namespace
-
 ScriptReplay::ScriptReplay(std::istream& script, const std::string& name, double rate)
     : name_(name), rate_(rate) {
   double clock = 0;

@@ -18,6 +18,10 @@ namespace panel_host::feeds {
 
 class ScriptReplay {
  public:
+  // The speeds a replay plays at, in times real time.
+  static constexpr double kSlowest = 1.0 / 16;
+  static constexpr double kFastest = 16;
+
   // Reads the script; throws HostError "NAME:LINE: ..." for a `wait` that
   // is not a number of seconds.
   ScriptReplay(std::istream& script, const std::string& name, double rate);
@@ -29,7 +33,7 @@ class ScriptReplay {
   bool loops() const { return loop_; }
   void play() { playing_ = true; }
   void pause() { playing_ = false; }
-  // 1/16 ... 16; throws HostError otherwise.
+  // kSlowest ... kFastest; throws HostError otherwise.
   void set_speed(double speed);
   void set_loop(bool loop) { loop_ = loop; }
 

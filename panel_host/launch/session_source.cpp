@@ -46,10 +46,6 @@ std::optional<std::string> own_gauges_folder() {
   return std::nullopt;
 }
 
-void check_readable_file(const std::string& path) {
-  check_input_file(path);
-}
-
 void check_writable_path(const std::string& path) {
   const fs::path folder = fs::path(path).parent_path();
   std::error_code error;
@@ -70,7 +66,7 @@ Warnings printed_warnings(const SourceOptions& options, std::ostream& out) {
 }
 
 PanelConfig read_panel(const SourceOptions& options, Warnings& warnings) {
-  check_readable_file(options.source);
+  check_input_file(options.source);
   return read_panel_config(options.source, warnings);
 }
 
@@ -108,7 +104,7 @@ std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const P
 }
 
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings) {
-  check_readable_file(options.source);
+  check_input_file(options.source);
   auto opened = std::make_unique<OpenedSession>();
   if (!names_panel_config(options.source)) {
     if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");

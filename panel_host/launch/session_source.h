@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "core/host.h"
 #include "core/panel_config.h"
 #include "core/warnings.h"
@@ -59,10 +60,6 @@ std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const P
 
 // The gauges folder beside this executable's build or installation, if any.
 std::optional<std::string> own_gauges_folder();
-
-// Checks that `path` names a file that can be read: not missing, not a
-// folder. Throws HostError "PATH: what is wrong".
-void check_readable_file(const std::string& path);
 
 // Checks that a file can be written at `path`: its folder exists.
 void check_writable_path(const std::string& path);

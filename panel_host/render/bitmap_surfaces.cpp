@@ -38,6 +38,23 @@ Surface surface_from_rgb(const DecodedBitmap& pixels, bool transparent, bool dar
   return surface;
 }
 
+// Decodes a whole BMP file, its pixels charged to `budget` before decoding
+// (three bytes a pixel, as the checked header says). Errors read
+// "WHAT<separator>what is wrong".
+DecodedBitmap decode_charged(std::span<const std::uint8_t> file, PixelBudget& budget, const std::string& what,
+                             const char* separator, PixelCharge& charge) {
+  const BmpCheck check = check_bmp(file);
+  if (!check.size) throw HostError(what + separator + check.problem);
+  charge = PixelCharge(
+      budget, static_cast<std::size_t>(check.size->width) * static_cast<std::size_t>(check.size->height) * 3,
+      what);
+  try {
+    return decode_bmp(file);
+  } catch (const HostError& error) {
+    throw HostError(what + separator + error.what());
+  }
+}
+
 std::string bitmap_name(const LoadedModule& module, std::int32_t id) {
   return module.path() + ": bitmap " + std::to_string(id);
 }
@@ -74,18 +91,8 @@ BitmapSurfaces::Entry& BitmapSurfaces::entry(const LoadedModule& module, std::in
   const std::string name = bitmap_name(module, id);
   const std::vector<std::uint8_t> file = bitmap_file_bytes(module.library(), id);
   if (file.empty()) throw HostError(name + " is missing");
-  // Charged before decoding: three bytes a pixel, as the header says.
-  const BmpCheck check = check_bmp(file);
-  if (!check.size) throw HostError(name + " " + check.problem);
-  PixelCharge charge(
-      budget_, static_cast<std::size_t>(check.size->width) * static_cast<std::size_t>(check.size->height) * 3,
-      name);
-  DecodedBitmap pixels;
-  try {
-    pixels = decode_bmp(file);
-  } catch (const HostError& error) {
-    throw HostError(name + " " + error.what());
-  }
+  PixelCharge charge;
+  DecodedBitmap pixels = decode_charged(file, budget_, name, " ", charge);
   Entry& created = entries_[key];
   created.pixels = std::move(pixels);
   created.pixels_charge = std::move(charge);
@@ -145,17 +152,8 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
 }
 
 Surface surface_from_bmp(std::span<const std::uint8_t> file, PixelBudget& budget, const std::string& what) {
-  const BmpCheck check = check_bmp(file);
-  if (!check.size) throw HostError(what + ": " + check.problem);
-  const PixelCharge charge(
-      budget, static_cast<std::size_t>(check.size->width) * static_cast<std::size_t>(check.size->height) * 3,
-      what);
-  DecodedBitmap pixels;
-  try {
-    pixels = decode_bmp(file);
-  } catch (const HostError& error) {
-    throw HostError(what + ": " + error.what());
-  }
+  PixelCharge charge;
+  const DecodedBitmap pixels = decode_charged(file, budget, what, ": ", charge);
   return surface_from_rgb(pixels, false, false, budget, what);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/host_error.h"
+#include "pixman_region.h"
 #include "placeholder.h"
 #include "png_writer.h"
 #include "window_layout.h"
@@ -166,29 +167,6 @@ void PanelView::paint_base(pixman_region32_t* region) {
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
     throw HostError(std::string("drawing the frame failed: ") + cairo_status_to_string(cairo_status(cr)));
 }
-
-namespace {
-
-// A pixman region that frees itself.
-class Region {
- public:
-  Region() { pixman_region32_init(&region_); }
-  ~Region() { pixman_region32_fini(&region_); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-  pixman_region32_t* get() { return &region_; }
-  bool empty() { return !pixman_region32_not_empty(&region_); }
-  // Made of `boxes` at once.
-  void set(const DamageBoxes& boxes) {
-    pixman_region32_fini(&region_);
-    pixman_region32_init_rects(&region_, boxes.data(), static_cast<int>(boxes.size()));
-  }
-
- private:
-  pixman_region32_t region_;
-};
-
-}  // namespace
 
 cairo_surface_t* PanelView::paint() {
   if (layout_version_ != session_.layout_version()) lay_out();

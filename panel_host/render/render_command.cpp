@@ -107,16 +107,16 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   for (const std::string& key : options.fails) keys.push_back(failure_key(key));
   std::ifstream script;
   if (!options.script.empty()) {
-    check_readable_file(options.script);
+    check_input_file(options.script);
     script.open(options.script);
   }
-  if (!options.golden.empty()) check_readable_file(options.golden);
+  if (!options.golden.empty()) check_input_file(options.golden);
 
   Warnings warnings = printed_warnings(options.source, messages);
   std::optional<PanelConfig> config;
   std::vector<const PanelWindow*> windows = {nullptr};  // a gauge session: no window
   if (panel) {
-    check_readable_file(options.source.source);
+    check_input_file(options.source.source);
     config = read_panel(options.source, warnings);
     windows = choose_windows(*config, options.source.window);
     if (windows.size() > 1 && script.is_open())

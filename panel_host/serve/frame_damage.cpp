@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "render/pixman_region.h"
+
 namespace panel_host {
 namespace {
 
@@ -33,30 +35,34 @@ bool worth_joining(const DeviceRect& a, const DeviceRect& b) {
 
 void FrameDamage::add(const std::vector<DeviceRect>& damaged) {
   for (const DeviceRect& rect : damaged)
-    if (!rect.empty())
-      pixman_region32_union_rect(&pending_, &pending_, rect.x, rect.y, static_cast<unsigned>(rect.width),
-                                 static_cast<unsigned>(rect.height));
+    if (!rect.empty()) pending_.push_back({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
 }
 
 std::vector<DeviceRect> FrameDamage::take() {
+  Region merged;
+  merged.set(pending_);
+  pending_.clear();
   int count = 0;
-  const pixman_box32_t* boxes = pixman_region32_rectangles(&pending_, &count);
+  const pixman_box32_t* boxes = pixman_region32_rectangles(merged.get(), &count);
   std::vector<DeviceRect> regions;
   regions.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
     regions.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1});
-  pixman_region32_clear(&pending_);
-  // Join pairs until no pair is worth joining; a frame has tens of
-  // rectangles, not thousands.
+  // Join pairs until no pair is worth joining. A region that grew is
+  // compared with the others again; a pass that joins nothing ends it.
   for (bool joined = true; joined;) {
     joined = false;
-    for (std::size_t i = 0; i < regions.size() && !joined; ++i)
-      for (std::size_t j = i + 1; j < regions.size() && !joined; ++j)
-        if (worth_joining(regions[i], regions[j])) {
-          regions[i] = bounds(regions[i], regions[j]);
-          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
-          joined = true;
+    for (std::size_t i = 0; i < regions.size(); ++i)
+      for (std::size_t j = i + 1; j < regions.size();) {
+        if (!worth_joining(regions[i], regions[j])) {
+          ++j;
+          continue;
         }
+        regions[i] = bounds(regions[i], regions[j]);
+        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        j = i + 1;
+      }
   }
   std::sort(regions.begin(), regions.end(),
             [](const DeviceRect& a, const DeviceRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });

@@ -13,21 +13,16 @@ namespace panel_host {
 
 class FrameDamage {
  public:
-  FrameDamage() { pixman_region32_init(&pending_); }
-  ~FrameDamage() { pixman_region32_fini(&pending_); }
-  FrameDamage(const FrameDamage&) = delete;
-  FrameDamage& operator=(const FrameDamage&) = delete;
-
   // Adds what a paint changed.
   void add(const std::vector<DeviceRect>& damaged);
   // The regions that cover everything added since the last take, and no
   // more than a little besides: rectangles close together are sent as one
   // when their bounds waste little. Clears what was added.
   std::vector<DeviceRect> take();
-  void forget() { pixman_region32_clear(&pending_); }
+  void forget() { pending_.clear(); }
 
  private:
-  pixman_region32_t pending_;
+  std::vector<pixman_box32_t> pending_;  // made into a region when taken
 };
 
 }  // namespace panel_host

@@ -58,7 +58,7 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
     : events_(events), scale_(settings.scale), sources_(settings.frame_sources) {
   std::ifstream script;
   if (!settings.script.empty()) {
-    check_readable_file(settings.script);
+    check_input_file(settings.script);
     script.open(settings.script);
   }
   opened_ = open_session(settings.source, warnings);

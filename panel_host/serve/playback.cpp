@@ -10,7 +10,7 @@ namespace panel_host {
 Playback::Playback(const PlaybackSettings& settings, Session& session)
     : session_(session), interpreter_(session, silent_) {
   if (!settings.replay.empty()) {
-    check_readable_file(settings.replay);
+    check_input_file(settings.replay);
     std::ifstream script(settings.replay);
     script_name_ = settings.replay;
     replay_ = std::make_unique<feeds::ScriptReplay>(script, settings.replay, session.rate());
@@ -71,7 +71,8 @@ std::optional<std::string> Playback::control(const Json& request) {
   };
   const std::optional<bool> play = flag("play");
   const std::optional<bool> loop = flag("loop");
-  const std::optional<double> speed = number("speed", 1.0 / 16, 16);
+  const std::optional<double> speed =
+      number("speed", feeds::ScriptReplay::kSlowest, feeds::ScriptReplay::kFastest);
   const std::optional<double> seek = number("seek", 0, kLongestWait);
   if (speed) replay_->set_speed(*speed);
   if (loop) replay_->set_loop(*loop);

@@ -12,6 +12,7 @@
 
 #include "core/host_error.h"
 #include "feeds/generic_protocol.h"
+#include "feeds/script_replay.h"
 #include "feeds/udp_feed.h"
 #include "http_api.h"
 #include "panel_thread.h"
@@ -90,7 +91,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
   ServeSettings settings = options.settings;
   if (!options.speed_text.empty()) {
     settings.playback.speed = parse_value(options.speed_text, "--speed");
-    if (!(settings.playback.speed >= 1.0 / 16 && settings.playback.speed <= 16))
+    if (!(settings.playback.speed >= feeds::ScriptReplay::kSlowest &&
+          settings.playback.speed <= feeds::ScriptReplay::kFastest))
       throw HostError("--speed " + options.speed_text + ": expected 1/16 ... 16 times");
   }
   if (!is_loopback(options.bind))

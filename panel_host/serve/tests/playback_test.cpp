@@ -22,11 +22,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using panel_host::Json;
 using serve_test::EventReader;
+using serve_test::json_of;
 using serve_test::ServedPanel;
-
-Json json_of(const httplib::Result& result) {
-  return result ? Json::parse(result->body, nullptr, false) : Json();
-}
 
 std::string temporary(const std::string& name) {
   return (fs::temp_directory_path() / ("playback_" + std::to_string(::getpid()) + "_" + name)).string();

@@ -15,11 +15,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using panel_host::Json;
 using serve_test::EventReader;
+using serve_test::json_of;
 using serve_test::ServedPanel;
-
-Json json_of(const httplib::Result& result) {
-  return result ? Json::parse(result->body, nullptr, false) : Json();
-}
 
 std::uint32_t png_number(const std::string& png, std::size_t at) {
   return static_cast<std::uint32_t>(

@@ -81,6 +81,10 @@ std::string ServedPanel::errors() const {
   return text.str();
 }
 
+panel_host::Json json_of(const httplib::Result& result) {
+  return result ? panel_host::Json::parse(result->body, nullptr, false) : panel_host::Json();
+}
+
 Finished run_panel_host(std::vector<std::string> arguments) {
   static int count = 0;
   const std::string base =

@@ -40,6 +40,10 @@ class ServedPanel {
   std::string error_path_;
 };
 
+// An answer's body as JSON; a discarded value when it is not JSON, null
+// without an answer.
+panel_host::Json json_of(const httplib::Result& result);
+
 struct Finished {
   int status;
   std::string output;
