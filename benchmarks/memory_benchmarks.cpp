@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/host.h"
+#include "runtime/host.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/element_tree.h"
-#include "core/loaded_module.h"
-#include "core/placement.h"
+#include "runtime/element_tree.h"
+#include "runtime/loaded_module.h"
+#include "runtime/placement.h"
 
 namespace artwork {
 

@@ -2,17 +2,16 @@
 // records and writes the 8-bit bitmaps their lists name into the source tree:
 //   instrument-art [--gauges build/gauges] [--source .] [MODULE...]
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <stdexcept>
 
-#include "core/host.h"
-#include "panel_background_art.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "module_art.h"
+#include "panel_background_art.h"
+#include "runtime/host.h"
 
 namespace {
 
@@ -34,7 +33,8 @@ void draw_module(const ModuleEntry& entry, const std::string& gauges, const std:
   const std::string list = folder + "bitmaps.txt";
   std::ifstream in(list);
   if (!in) throw std::runtime_error(list + ": cannot be read");
-  const panel_host::LoadedModule module(gauges + "/" + entry.name + ".gau", panel_host::Host::service_table());
+  const panel_host::LoadedModule module(gauges + "/" + entry.name + ".gau",
+                                        panel_host::Host::service_table());
   const std::regex line_pattern(R"(^\s*(\d+)\s+(\d+)x(\d+)\s+(\S+))");
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -42,13 +42,15 @@ void draw_module(const ModuleEntry& entry, const std::string& gauges, const std:
     if (first == std::string::npos || line[first] == '#') continue;
     std::smatch match;
     if (!std::regex_search(line, match, line_pattern))
-      throw std::runtime_error(list + ":" + std::to_string(number) + ": expected '<id> <width>x<height> <file>'");
+      throw std::runtime_error(list + ":" + std::to_string(number) +
+                               ": expected '<id> <width>x<height> <file>'");
     const int id = std::stoi(match[1]);
     artwork::Picture picture(std::stoi(match[2]), std::stoi(match[3]));
     artwork::PaletteOptions options;
     entry.artist(module, id, picture, options);
     std::string error;
-    if (!artwork::write_bmp8(folder + match[4].str(), artwork::to_palette_image(picture.surface(), options), error))
+    if (!artwork::write_bmp8(folder + match[4].str(), artwork::to_palette_image(picture.surface(), options),
+                             error))
       throw std::runtime_error(error);
     std::cout << folder << match[4].str() << '\n';
   }
@@ -64,7 +66,8 @@ void draw_background(const std::string& path, const std::string& gauges) {
   artwork::PaletteOptions options;
   std::string error;
   const std::string out = std::filesystem::path(path).parent_path() / window.file;
-  if (!artwork::write_bmp8(out, artwork::to_palette_image(picture.surface(), options), error)) throw std::runtime_error(error);
+  if (!artwork::write_bmp8(out, artwork::to_palette_image(picture.surface(), options), error))
+    throw std::runtime_error(error);
   std::cout << out << '\n';
 }
 
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     for (const ModuleEntry& entry : kModules)
-      if (only.empty() || std::find(only.begin(), only.end(), entry.name) != only.end()) draw_module(entry, gauges, source);
+      if (only.empty() || std::find(only.begin(), only.end(), entry.name) != only.end())
+        draw_module(entry, gauges, source);
   } catch (const panel_host::HostError& error) {
     std::cerr << "instrument-art: " << error.what() << '\n';
     return 2;

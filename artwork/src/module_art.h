@@ -6,9 +6,9 @@
 #include <string>
 
 #include "art_kit.h"
-#include "core/loaded_module.h"
 #include "gauge_records.h"
 #include "palette_image.h"
+#include "runtime/loaded_module.h"
 
 namespace artwork {
 
@@ -17,11 +17,14 @@ namespace artwork {
 using ModuleArtist = void (*)(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture,
                               PaletteOptions& options);
 
-void draw_corvel1(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture, PaletteOptions& options);
-void draw_combo_display(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture, PaletteOptions& options);
+void draw_corvel1(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture,
+                  PaletteOptions& options);
+void draw_combo_display(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture,
+                        PaletteOptions& options);
 void draw_metric_altimeter(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture,
                            PaletteOptions& options);
-void draw_standby_group(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture, PaletteOptions& options);
+void draw_standby_group(const panel_host::LoadedModule& module, std::int32_t id, Picture& picture,
+                        PaletteOptions& options);
 
 [[noreturn]] void unknown_bitmap(const char* module, std::int32_t id);
 

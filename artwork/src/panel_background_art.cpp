@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/bitmap_info.h"
-#include "core/element_tree.h"
-#include "core/host.h"
-#include "core/loaded_module.h"
+#include "runtime/bitmap_info.h"
+#include "runtime/element_tree.h"
+#include "runtime/host.h"
+#include "runtime/loaded_module.h"
 
 namespace artwork {
 namespace {
@@ -49,15 +49,20 @@ void paint_metal(Picture& picture) {
 
 // The gauge's silhouette (its root bitmap where not black), softened, as a
 // shadow on the panel.
-void paint_shadow(cairo_t* cr, const panel_host::DecodedBitmap& root, double x, double y, double width, double height) {
+void paint_shadow(cairo_t* cr, const panel_host::DecodedBitmap& root, double x, double y, double width,
+                  double height) {
   const int blur = 4;
   const int w = root.width + 4 * blur, h = root.height + 4 * blur;
   std::vector<float> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0.0f);
   for (int row = 0; row < root.height; ++row)
     for (int column = 0; column < root.width; ++column) {
-      const std::uint8_t* rgb = &root.rgb[(static_cast<std::size_t>(row) * static_cast<std::size_t>(root.width) + static_cast<std::size_t>(column)) * 3];
+      const std::uint8_t* rgb =
+          &root.rgb[(static_cast<std::size_t>(row) * static_cast<std::size_t>(root.width) +
+                     static_cast<std::size_t>(column)) *
+                    3];
       if (rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0)
-        alpha[static_cast<std::size_t>(row + 2 * blur) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column + 2 * blur)] = 1.0f;
+        alpha[static_cast<std::size_t>(row + 2 * blur) * static_cast<std::size_t>(w) +
+              static_cast<std::size_t>(column + 2 * blur)] = 1.0f;
     }
   // Two box blurs, across and down, twice.
   std::vector<float> scratch(alpha.size());
@@ -65,14 +70,21 @@ void paint_shadow(cairo_t* cr, const panel_host::DecodedBitmap& root, double x, 
     for (int row = 0; row < h; ++row)
       for (int column = 0; column < w; ++column) {
         float sum = 0;
-        for (int d = -blur; d <= blur; ++d) sum += alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(std::clamp(column + d, 0, w - 1))];
-        scratch[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)] = sum / (2 * blur + 1);
+        for (int d = -blur; d <= blur; ++d)
+          sum += alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                       static_cast<std::size_t>(std::clamp(column + d, 0, w - 1))];
+        scratch[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                static_cast<std::size_t>(column)] = sum / (2 * blur + 1);
       }
     for (int row = 0; row < h; ++row)
       for (int column = 0; column < w; ++column) {
         float sum = 0;
-        for (int d = -blur; d <= blur; ++d) sum += scratch[static_cast<std::size_t>(std::clamp(row + d, 0, h - 1)) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)];
-        alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)] = sum / (2 * blur + 1);
+        for (int d = -blur; d <= blur; ++d)
+          sum +=
+              scratch[static_cast<std::size_t>(std::clamp(row + d, 0, h - 1)) * static_cast<std::size_t>(w) +
+                      static_cast<std::size_t>(column)];
+        alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+              static_cast<std::size_t>(column)] = sum / (2 * blur + 1);
       }
   }
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
@@ -81,7 +93,10 @@ void paint_shadow(cairo_t* cr, const panel_host::DecodedBitmap& root, double x, 
   const int stride = cairo_image_surface_get_stride(mask);
   for (int row = 0; row < h; ++row)
     for (int column = 0; column < w; ++column)
-      data[row * stride + column] = static_cast<unsigned char>(std::lround(alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)] * 200));
+      data[row * stride + column] = static_cast<unsigned char>(
+          std::lround(alpha[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(column)] *
+                      200));
   cairo_surface_mark_dirty(mask);
   cairo_save(cr);
   cairo_translate(cr, x + 3, y + 5);
@@ -112,19 +127,24 @@ void placard(cairo_t* cr, Point centre, const std::string& text) {
 
 }  // namespace
 
-void draw_panel_background(const panel_host::PanelConfig& config, const std::string& gauges_directory, Picture& picture) {
-  const auto window = std::find_if(config.windows.begin(), config.windows.end(),
-                                   [](const panel_host::PanelWindow& candidate) { return candidate.visible; });
+void draw_panel_background(const panel_host::PanelConfig& config, const std::string& gauges_directory,
+                           Picture& picture) {
+  const auto window =
+      std::find_if(config.windows.begin(), config.windows.end(),
+                   [](const panel_host::PanelWindow& candidate) { return candidate.visible; });
   if (window == config.windows.end()) throw std::runtime_error(config.path + ": no visible window");
   paint_metal(picture);
   cairo_t* cr = picture.cr();
   for (const panel_host::PanelGaugeLine& line : window->gauges) {
-    const panel_host::LoadedModule module(gauges_directory + "/" + line.module + ".gau", panel_host::Host::service_table());
+    const panel_host::LoadedModule module(gauges_directory + "/" + line.module + ".gau",
+                                          panel_host::Host::service_table());
     const gauge_kit::GaugeHeader& gauge = module.gauge(line.gauge);
     const auto root = panel_host::decode_bitmap(module.library(), panel_host::root_element(gauge)->bitmap_id);
-    if (!root) throw std::runtime_error(module.path() + ": the root bitmap of " + line.gauge + " cannot be read");
+    if (!root)
+      throw std::runtime_error(module.path() + ": the root bitmap of " + line.gauge + " cannot be read");
     const double width = line.width.value_or(root->width);
-    const double height = line.height.value_or(line.width ? width * root->height / root->width : root->height);
+    const double height =
+        line.height.value_or(line.width ? width * root->height / root->width : root->height);
     paint_shadow(cr, *root, line.x, line.y, width, height);
     // Mounting screws where a round case leaves the corners of its square free.
     if (transparent_at(*root, 0.06, 0.06) && transparent_at(*root, 0.94, 0.94) && root->width > 200)
@@ -132,8 +152,10 @@ void draw_panel_background(const panel_host::PanelConfig& config, const std::str
         for (const double fy : {0.07, 0.93})
           screw(cr, {line.x + fx * width, line.y + fy * height}, width * 0.028, 35 + 50 * fx + 70 * fy);
     if (line.gauge == "Hobb") placard(cr, {line.x + width / 2, line.y - 16}, "HOURS");
-    if (line.gauge == "ID_Ombra_Group") placard(cr, {line.x + width / 2, line.y + height + 16}, "STANDBY VSI");
-    if (line.gauge == "ID_Norva_AltimMtr") placard(cr, {line.x + width / 2, line.y + height + 14}, "ALTITUDE m");
+    if (line.gauge == "ID_Ombra_Group")
+      placard(cr, {line.x + width / 2, line.y + height + 16}, "STANDBY VSI");
+    if (line.gauge == "ID_Norva_AltimMtr")
+      placard(cr, {line.x + width / 2, line.y + height + 14}, "ALTITUDE m");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/bitmap_surfaces.h"
 #include "render/pixel_budget.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/bitmap_info.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "runtime/bitmap_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/host_error.h"
-#include "core/panel_config.h"
+#include "common/host_error.h"
+#include "panel_file/panel_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

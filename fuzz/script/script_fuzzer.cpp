@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/host.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "runtime/host.h"
 #include "session/reporter.h"
 #include "session/script_interpreter.h"
 #include "session/session.h"

@@ -1,10 +1,10 @@
 #include <iostream>
 
 #include "commands.h"
-#include "core/host.h"
 #include "launch/module_warnings.h"
 #include "launch/session_source.h"
 #include "report/inspect_report.h"
+#include "runtime/host.h"
 
 namespace panel_host {
 

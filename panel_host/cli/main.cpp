@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "commands.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "session/script_interpreter.h"
 #ifdef PANEL_HOST_RENDER
 #include "render/render_command.h"

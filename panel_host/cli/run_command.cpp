@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "commands.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "launch/session_source.h"
 #include "session/script_interpreter.h"
 

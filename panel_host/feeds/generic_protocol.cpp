@@ -12,8 +12,8 @@
 #include <optional>
 #include <sstream>
 
-#include "core/file_bytes.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "platform/input_files.h"
 
 namespace panel_host::feeds {
 namespace {

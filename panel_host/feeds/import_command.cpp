@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "capture_split.h"
-#include "core/file_bytes.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "platform/input_files.h"
 #include "record_decoder.h"
 #include "script_number.h"
 

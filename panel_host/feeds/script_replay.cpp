@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/host_error.h"
-#include "core/text_lines.h"
+#include "common/host_error.h"
+#include "common/text_lines.h"
 #include "session/script_line.h"
 
 namespace panel_host::feeds {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "script_number.h"
 
 namespace panel_host::feeds {

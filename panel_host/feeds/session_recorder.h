@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/host.h"
+#include "runtime/host.h"
 
 namespace panel_host::feeds {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host::feeds {
 namespace {

@@ -1,7 +1,7 @@
 #include "module_warnings.h"
 
-#include "core/bitmap_check.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "runtime/bitmap_check.h"
 
 namespace panel_host {
 

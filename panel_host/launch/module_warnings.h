@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "core/loaded_module.h"
+#include "runtime/loaded_module.h"
 
 namespace panel_host {
 

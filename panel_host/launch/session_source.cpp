@@ -9,12 +9,11 @@
 #include <ostream>
 #include <set>
 
-#include "core/file_bytes.h"
-#include "core/file_lookup.h"
-#include "core/host_error.h"
-#include "core/window_choice.h"
-#include "files/directory_listing.h"
+#include "common/host_error.h"
 #include "module_warnings.h"
+#include "panel_file/file_lookup.h"
+#include "panel_file/window_choice.h"
+#include "platform/input_files.h"
 
 namespace panel_host {
 namespace {
@@ -36,10 +35,10 @@ bool names_panel_config(const std::string& source) {
 }
 
 std::optional<std::string> own_gauges_folder() {
+  const std::string executable = gauge_platform::own_executable_path();
+  if (executable.empty()) return std::nullopt;
+  const fs::path bin = fs::path(executable).parent_path();
   std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  const fs::path bin = executable.parent_path();
   for (const fs::path& candidate :
        {bin.parent_path() / "gauges", bin.parent_path() / "lib" / "panel-host" / "gauges"})
     if (fs::is_directory(candidate, error)) return candidate.string();

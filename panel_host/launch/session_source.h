@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_bytes.h"
-#include "core/host.h"
-#include "core/panel_config.h"
-#include "core/warnings.h"
+#include "common/warnings.h"
+#include "panel_file/panel_config.h"
+#include "platform/input_files.h"
+#include "runtime/host.h"
 #include "session/session.h"
 
 namespace panel_host {

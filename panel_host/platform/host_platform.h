@@ -25,4 +25,7 @@ void remove_private_folder(const PrivateCopy& copy);
 // current folder (Windows looks there by default; Linux never does).
 void leave_current_folder_out_of_library_search();
 
+// The file of the running executable; empty when the system does not say.
+std::string own_executable_path();
+
 }  // namespace gauge_platform

@@ -37,4 +37,10 @@ void remove_private_folder(const PrivateCopy& copy) {
 
 void leave_current_folder_out_of_library_search() {}
 
+std::string own_executable_path() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : executable.string();
+}
+
 }  // namespace gauge_platform

@@ -44,4 +44,11 @@ void leave_current_folder_out_of_library_search() {
   SetDllDirectoryA(length > 0 && length < MAX_PATH ? system_folder : "");
 }
 
+std::string own_executable_path() {
+  wchar_t name[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, name, static_cast<DWORD>(std::size(name)));
+  if (length == 0 || length >= std::size(name)) return {};
+  return std::filesystem::path(std::wstring(name, length)).string();
+}
+
 }  // namespace gauge_platform

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/file_bytes.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "platform/input_files.h"
 
 namespace panel_host {
 namespace {

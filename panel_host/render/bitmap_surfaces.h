@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "cairo_handles.h"
-#include "core/bitmap_info.h"
-#include "core/loaded_module.h"
 #include "pixel_budget.h"
+#include "runtime/bitmap_info.h"
+#include "runtime/loaded_module.h"
 
 namespace panel_host {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <memory>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {

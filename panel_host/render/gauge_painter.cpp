@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/host_error.h"
-#include "core/picture.h"
+#include "common/host_error.h"
+#include "runtime/picture.h"
 
 namespace panel_host {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bitmap_surfaces.h"
-#include "core/gauge_instance.h"
 #include "device_rect.h"
 #include "fonts.h"
+#include "runtime/gauge_instance.h"
 #include "string_picture.h"
 
 namespace panel_host {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {

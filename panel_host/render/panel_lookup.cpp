@@ -3,10 +3,9 @@
 #include <filesystem>
 
 #include "bitmap_surfaces.h"
-#include "core/file_bytes.h"
-#include "core/file_lookup.h"
-#include "core/host_error.h"
-#include "files/directory_listing.h"
+#include "common/host_error.h"
+#include "panel_file/file_lookup.h"
+#include "platform/input_files.h"
 
 namespace panel_host {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
-#include "core/panel_config.h"
+#include "panel_file/panel_config.h"
 #include "report/panel_listing.h"
+#include "runtime/host.h"
 
 namespace panel_host {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "pixman_region.h"
 #include "placeholder.h"
 #include "png_writer.h"

@@ -13,11 +13,11 @@
 
 #include "bitmap_surfaces.h"
 #include "cairo_handles.h"
-#include "core/host.h"
-#include "core/warnings.h"
+#include "common/warnings.h"
 #include "fonts.h"
 #include "gauge_painter.h"
 #include "pixel_budget.h"
+#include "runtime/host.h"
 #include "session/session.h"
 
 namespace panel_host {

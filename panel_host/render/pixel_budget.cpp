@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/host_error.h"
-#include "core/window_choice.h"
+#include "common/host_error.h"
 #include "fonts.h"
 #include "golden_compare.h"
+#include "panel_file/window_choice.h"
 #include "panel_lookup.h"
 #include "panel_view.h"
 #include "png_writer.h"

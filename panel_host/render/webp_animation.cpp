@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "cairo_handles.h"
-#include "core/panel_config.h"
-#include "core/warnings.h"
+#include "common/warnings.h"
+#include "panel_file/panel_config.h"
 #include "pixel_budget.h"
 
 namespace panel_host {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "bitmap_surfaces.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "panel_view.h"
 
 namespace panel_host {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/bitmap_check.h"
-#include "core/bitmap_info.h"
-#include "core/element_tree.h"
-#include "core/mouse_regions.h"
+#include "runtime/bitmap_check.h"
+#include "runtime/bitmap_info.h"
+#include "runtime/element_tree.h"
+#include "runtime/mouse_regions.h"
 
 namespace panel_host {
 namespace {
@@ -19,12 +19,15 @@ Json size_json(const LoadedModule& module, std::int32_t id) {
   return Json::array({size->width, size->height});
 }
 
-Json point_json(PixelPoint point) { return Json::array({point.x, point.y}); }
+Json point_json(PixelPoint point) {
+  return Json::array({point.x, point.y});
+}
 
 Json failures_json(const FailureRecord* failures) {
   if (failures == nullptr) return nullptr;
   Json list = Json::array();
-  for (const FailureRecord* record = failures; record->key != 0; ++record) list.push_back({record->key, record->action});
+  for (const FailureRecord* record = failures; record->key != 0; ++record)
+    list.push_back({record->key, record->action});
   return list;
 }
 
@@ -67,8 +70,12 @@ void add_kind_fields(const LoadedModule& module, ElementHeader& element, Json& o
     }
     case ElementKind::Slider: {
       const auto& slider = element_as<SliderElement>(&element);
-      out["x"] = {{"source", slider.x_source.id}, {"scale", json_number(slider.x_scale)}, {"callback", slider.x_callback != nullptr}};
-      out["y"] = {{"source", slider.y_source.id}, {"scale", json_number(slider.y_scale)}, {"callback", slider.y_callback != nullptr}};
+      out["x"] = {{"source", slider.x_source.id},
+                  {"scale", json_number(slider.x_scale)},
+                  {"callback", slider.x_callback != nullptr}};
+      out["y"] = {{"source", slider.y_source.id},
+                  {"scale", json_number(slider.y_scale)},
+                  {"callback", slider.y_callback != nullptr}};
       break;
     }
     case ElementKind::Icon: {
@@ -83,9 +90,13 @@ void add_kind_fields(const LoadedModule& module, ElementHeader& element, Json& o
     }
     case ElementKind::MovingImage: {
       const auto& image = element_as<MovingImageElement>(&element);
-      out["x"] = {{"source", image.x_source.id}, {"min", json_number(image.x_min)}, {"max", json_number(image.x_max)},
+      out["x"] = {{"source", image.x_source.id},
+                  {"min", json_number(image.x_min)},
+                  {"max", json_number(image.x_max)},
                   {"callback", image.x_callback != nullptr}};
-      out["y"] = {{"source", image.y_source.id}, {"min", json_number(image.y_min)}, {"max", json_number(image.y_max)},
+      out["y"] = {{"source", image.y_source.id},
+                  {"min", json_number(image.y_min)},
+                  {"max", json_number(image.y_max)},
                   {"callback", image.y_callback != nullptr}};
       out["window_bitmap"] = element.bitmap_id + 1;
       out["window_size"] = size_json(module, element.bitmap_id + 1);
@@ -93,8 +104,12 @@ void add_kind_fields(const LoadedModule& module, ElementHeader& element, Json& o
     }
     case ElementKind::Sprite: {
       const auto& sprite = element_as<SpriteElement>(&element);
-      out["x"] = {{"source", sprite.x_source.id}, {"scale", json_number(sprite.x_scale)}, {"callback", sprite.x_callback != nullptr}};
-      out["y"] = {{"source", sprite.y_source.id}, {"scale", json_number(sprite.y_scale)}, {"callback", sprite.y_callback != nullptr}};
+      out["x"] = {{"source", sprite.x_source.id},
+                  {"scale", json_number(sprite.x_scale)},
+                  {"callback", sprite.x_callback != nullptr}};
+      out["y"] = {{"source", sprite.y_source.id},
+                  {"scale", json_number(sprite.y_scale)},
+                  {"callback", sprite.y_callback != nullptr}};
       out["angle"] = {{"source", sprite.angle_source.id},
                       {"scale", json_number(sprite.angle_scale)},
                       {"callback", sprite.angle_callback != nullptr}};
@@ -115,7 +130,8 @@ Json rect_json(const MouseRect& rect) {
           {"mouse_flags", rect.mouse_flags},
           {"key_event", rect.key_event},
           {"callback", !text && rect.target.callback != nullptr},
-          {"tooltip_text", text && rect.target.tooltip_text != nullptr ? Json(rect.target.tooltip_text) : Json(nullptr)}};
+          {"tooltip_text",
+           text && rect.target.tooltip_text != nullptr ? Json(rect.target.tooltip_text) : Json(nullptr)}};
 }
 
 }  // namespace
@@ -125,7 +141,8 @@ Json element_json(const LoadedModule& module, ElementHeader& element, int index,
               {"depth", depth},
               {"kind", kind_name(element.kind)},
               {"bitmap", element.bitmap_id},
-              {"bitmap_size", element.kind == ElementKind::String ? Json(nullptr) : size_json(module, element.bitmap_id)},
+              {"bitmap_size",
+               element.kind == ElementKind::String ? Json(nullptr) : size_json(module, element.bitmap_id)},
               {"position", point_json(element.position)},
               {"pivot", point_json(element.pivot)},
               {"image_flags", element.image_flags},
@@ -143,7 +160,8 @@ Json gauge_json(const LoadedModule& module, GaugeHeader& gauge) {
   ElementHeader* root = root_element(gauge);
   Json elements = Json::array();
   int index = 0;
-  for (const TreeEntry& entry : flatten_tree(root, module.path())) elements.push_back(element_json(module, *entry.element, index++, entry.depth));
+  for (const TreeEntry& entry : flatten_tree(root, module.path()))
+    elements.push_back(element_json(module, *entry.element, index++, entry.depth));
   Json mouse = Json::array();
   const int count = mouse_rect_count(gauge.mouse_rects);
   for (int i = 0; i < count; ++i) mouse.push_back(rect_json(gauge.mouse_rects[i]));
@@ -176,7 +194,8 @@ Json module_json(const LoadedModule& module, const std::string& gauge_name) {
             {"status", module.linkage().status},
             {"version", module.linkage().version}}},
           {"import_table",
-           {{imports.host_services.id, imports.host_services.table != nullptr}, {imports.end.id, imports.end.table != nullptr}}},
+           {{imports.host_services.id, imports.host_services.table != nullptr},
+            {imports.end.id, imports.end.table != nullptr}}},
           {"gauges", gauges}};
 }
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/loaded_module.h"
 #include "json_text.h"
+#include "runtime/loaded_module.h"
 
 namespace panel_host {
 

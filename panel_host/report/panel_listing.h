@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/panel_config.h"
+#include "panel_file/panel_config.h"
 #include "report/json_text.h"
 
 namespace panel_host {

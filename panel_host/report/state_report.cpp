@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/element_tree.h"
-#include "core/picture.h"
+#include "runtime/element_tree.h"
+#include "runtime/picture.h"
 
 namespace panel_host {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/gauge_instance.h"
 #include "json_text.h"
+#include "runtime/gauge_instance.h"
 
 namespace panel_host {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "embedded_assets.h"
 
 namespace panel_host {

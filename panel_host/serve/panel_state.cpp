@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "base64.h"
-#include "core/element_tree.h"
-#include "core/host_error.h"
-#include "core/variable_catalogue.h"
+#include "common/host_error.h"
 #include "render/fonts.h"
 #include "render/png_writer.h"
+#include "runtime/element_tree.h"
+#include "runtime/variable_catalogue.h"
 
 namespace panel_host {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "feeds/generic_protocol.h"
 #include "feeds/script_replay.h"
 #include "feeds/udp_feed.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/element_tree.h"
-#include "core/picture.h"
+#include "runtime/element_tree.h"
+#include "runtime/picture.h"
 
 namespace panel_host {
 namespace {

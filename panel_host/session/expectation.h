@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/gauge_instance.h"
-#include "core/host.h"
-#include "core/mouse_regions.h"
 #include "report/json_text.h"
+#include "runtime/gauge_instance.h"
+#include "runtime/host.h"
+#include "runtime/mouse_regions.h"
 #include "script_line.h"
 
 namespace panel_host {

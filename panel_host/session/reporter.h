@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "core/gauge_instance.h"
 #include "report/json_text.h"
+#include "runtime/gauge_instance.h"
 
 namespace panel_host {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/host_error.h"
-#include "core/text_lines.h"
+#include "common/host_error.h"
+#include "common/text_lines.h"
 #include "sound_ledger.h"
 
 namespace panel_host {

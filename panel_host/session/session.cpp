@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/element_tree.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "runtime/element_tree.h"
 #include "script_line.h"
 
 namespace panel_host {

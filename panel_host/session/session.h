@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
-#include "core/panel_config.h"
+#include "panel_file/panel_config.h"
+#include "runtime/host.h"
 
 namespace panel_host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
+#include "runtime/host.h"
 #include "session/sound_ledger.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Mouse regions: nested parents, innermost match, repeat flags, tooltips.
 #include <gtest/gtest.h>
 
-#include "core/host.h"
-#include "core/mouse_regions.h"
+#include "runtime/host.h"
+#include "runtime/mouse_regions.h"
 
 namespace {
 

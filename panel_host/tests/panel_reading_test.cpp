@@ -6,12 +6,12 @@
 #include <map>
 #include <sstream>
 
-#include "core/file_lookup.h"
-#include "core/host.h"
-#include "core/host_error.h"
-#include "core/panel_config.h"
-#include "core/window_choice.h"
+#include "common/host_error.h"
+#include "panel_file/file_lookup.h"
+#include "panel_file/panel_config.h"
+#include "panel_file/window_choice.h"
 #include "report/panel_listing.h"
+#include "runtime/host.h"
 
 namespace {
 

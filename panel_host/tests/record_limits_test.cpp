@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "core/host.h"
-#include "core/host_error.h"
-#include "core/mouse_regions.h"
-#include "core/record_checks.h"
+#include "common/host_error.h"
+#include "runtime/host.h"
+#include "runtime/mouse_regions.h"
+#include "runtime/record_checks.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
 #include "gauge_kit/records.h"
+#include "runtime/host.h"
 
 namespace {
 

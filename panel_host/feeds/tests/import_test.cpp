@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "feeds/capture_split.h"
 #include "feeds/import_command.h"
 #include "feeds/record_decoder.h"
@@ -310,9 +310,7 @@ const ImportError kImportErrors[] = {
     {"RateNotPositive",
      {kDir + "/small.xml", kDir + "/good.txt", "", 0.0},
      "--rate 0 is not a positive number of records per second"},
-    {"MissingCapture",
-     {kDir + "/small.xml", kDir + "/none.txt", "", 20.0},
-     kDir + "/none.txt: no such file"},
+    {"MissingCapture", {kDir + "/small.xml", kDir + "/none.txt", "", 20.0}, kDir + "/none.txt: no such file"},
     {"NothingDecodes",
      {kDir + "/small.xml", kDir + "/bad.txt", "", 20.0},
      kDir + "/bad.txt: no record matches " + kDir + "/small.xml; no script written"},

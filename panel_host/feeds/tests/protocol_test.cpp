@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "feeds/generic_protocol.h"
 #include "feeds/record_decoder.h"
 
@@ -176,8 +176,7 @@ TEST(ProtocolFile, MissingFileIsNamed) {
     read_generic_protocol(OUTPUT_DIR "/no-such-protocol.xml");
     FAIL() << "read";
   } catch (const HostError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              OUTPUT_DIR "/no-such-protocol.xml: no such file");
+    EXPECT_EQ(std::string(error.what()), OUTPUT_DIR "/no-such-protocol.xml: no such file");
   }
 }
 

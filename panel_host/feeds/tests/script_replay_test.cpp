@@ -12,9 +12,9 @@
 #include <sstream>
 #include <vector>
 
-#include "core/host.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "feeds/session_recorder.h"
+#include "runtime/host.h"
 #include "session/reporter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host::feeds {
 namespace {

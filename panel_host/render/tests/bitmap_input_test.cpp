@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/panel_view.h"
 #include "test_gauges.h"
 

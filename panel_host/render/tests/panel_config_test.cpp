@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/panel_view.h"
 #include "test_gauges.h"
 

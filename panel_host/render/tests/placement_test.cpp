@@ -1,7 +1,7 @@
 // The host's placement: every scale of the system read as a dial, values
 // between and beyond the points, NaN, the turn limit, strips, sliders,
 // sprites and failures, on the gauges themselves.
-#include "core/placement.h"
+#include "runtime/placement.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/cairo_handles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/panel_view.h"
 #include "test_gauges.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/host.h"
 #include "launch/session_source.h"
 #include "render/panel_view.h"
+#include "runtime/host.h"
 
 namespace render_tests {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 #include "render/cairo_handles.h"
 
 namespace panel_host {

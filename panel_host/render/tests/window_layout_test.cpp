@@ -7,8 +7,8 @@
 
 #include <sstream>
 
-#include "core/host_error.h"
-#include "core/window_choice.h"
+#include "common/host_error.h"
+#include "panel_file/window_choice.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace {
 

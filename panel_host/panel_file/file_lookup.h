@@ -14,9 +14,6 @@ namespace panel_host {
 // The names of a folder's entries; empty when it cannot be read.
 using DirectoryListing = std::function<std::vector<std::string>(const std::string& folder)>;
 
-// Whether two names are equal without regard to ASCII letter case.
-bool same_without_case(std::string_view a, std::string_view b);
-
 // The entry among `entries` named `name`: the exact one, else the first that
 // matches without regard to case.
 std::optional<std::string> find_entry(const std::vector<std::string>& entries, std::string_view name);

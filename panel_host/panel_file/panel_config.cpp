@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string_view>
 
-#include "core/host_error.h"
-#include "core/text_lines.h"
+#include "common/host_error.h"
+#include "common/text_lines.h"
+#include "platform/input_files.h"
 
 namespace panel_host {
 namespace {
@@ -294,8 +294,7 @@ PanelConfig parse_panel_config(std::istream& in, const std::string& path, Warnin
 }
 
 PanelConfig read_panel_config(const std::string& path, Warnings& warnings) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw HostError(path + ": cannot be read");
+  std::ifstream file = open_input_file(path);
   return parse_panel_config(file, path, warnings);
 }
 

@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "input_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {
@@ -74,6 +74,31 @@ std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uintma
   }
   bytes.resize(got);
   return bytes;
+}
+
+std::ifstream open_input_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw HostError(path + ": cannot be read");
+  return file;
+}
+
+void check_file_exists(const std::string& path, const std::string& what) {
+  std::error_code error;
+  if (!fs::exists(path, error)) throw HostError(path + ": no such file");
+  if (fs::is_directory(path, error)) throw HostError(path + ": is a directory, not " + what);
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::vector<std::string> list_directory(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    names.push_back(entry->path().filename().string());
+  return names;
 }
 
 }  // namespace panel_host

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "common/host_error.h"
 #include "element_tree.h"
 #include "gauge_kit/bitmap_directory.h"
-#include "host_error.h"
 
 namespace panel_host {
 namespace {

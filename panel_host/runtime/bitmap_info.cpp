@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/host_error.h"
+#include "common/host_error.h"
 
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/host_error.h"
 #include "gauge_kit/conversions.h"
 #include "host.h"
-#include "host_error.h"
 #include "loaded_module.h"
 #include "mouse_regions.h"
 

@@ -1,7 +1,8 @@
 #include "window_choice.h"
 
-#include "core/file_lookup.h"
-#include "core/host_error.h"
+#include "common/host_error.h"
+#include "common/names.h"
+#include "panel_file/file_lookup.h"
 
 namespace panel_host {
 namespace {

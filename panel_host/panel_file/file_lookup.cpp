@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/names.h"
+
 namespace panel_host {
 namespace {
-
-bool ends_without_case(std::string_view name, std::string_view tail) {
-  return name.size() >= tail.size() && same_without_case(name.substr(name.size() - tail.size()), tail);
-}
 
 std::string joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -16,12 +14,6 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 std::optional<std::string> find_entry(const std::vector<std::string>& entries, std::string_view name) {
   if (const auto exact = std::find(entries.begin(), entries.end(), name); exact != entries.end())

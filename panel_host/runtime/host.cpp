@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host_error.h"
+#include "common/host_error.h"
 #include "platform/host_platform.h"
 
 namespace panel_host {

@@ -1,10 +1,10 @@
 #include "loaded_module.h"
 
 #include <cstring>
-#include <filesystem>
 
-#include "file_lookup.h"
-#include "host_error.h"
+#include "common/host_error.h"
+#include "common/names.h"
+#include "platform/input_files.h"
 #include "record_checks.h"
 
 namespace panel_host {
@@ -16,10 +16,7 @@ constexpr std::size_t kMaxGauges = 256;
 
 LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, bool private_copy)
     : path_(std::move(path)) {
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) throw HostError(path_ + ": no such file");
-  if (std::filesystem::is_directory(path_, error))
-    throw HostError(path_ + ": is a directory, not a gauge module");
+  check_file_exists(path_, "a gauge module");
   try {
     if (private_copy) copy_ = gauge_platform::copy_into_private_folder(path_);
   } catch (const std::runtime_error& copy_error) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host_error.h"
+#include "common/host_error.h"
 
 namespace panel_host {
 namespace {

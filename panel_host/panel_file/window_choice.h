@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_config.h"
+#include "panel_file/panel_config.h"
 
 namespace panel_host {
 

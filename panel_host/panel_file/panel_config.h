@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/warnings.h"
+#include "common/warnings.h"
 
 namespace panel_host {
 

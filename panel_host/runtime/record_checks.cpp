@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/host_error.h"
 #include "element_tree.h"
-#include "host_error.h"
 
 namespace panel_host {
 namespace {
