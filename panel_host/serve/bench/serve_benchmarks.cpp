@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "launch/session_source.h"
@@ -89,6 +90,31 @@ void ServedFrameMoving(benchmark::State& state) {
   state.counters["sent_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
 
+// The states of every instance a frame message carries, found and compared
+// with what the clients were last sent, while the gauges move.
+void FrameStates(benchmark::State& state) {
+  DemoPanel& panel = demo();
+  std::map<int, panel_host::Json> sent;
+  double changed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel.move();
+    panel.opened->session->run_frame();
+    state.ResumeTiming();
+    panel_host::CollectingReporter states;
+    panel_host::ScriptInterpreter(*panel.opened->session, states).run_line("state all", 0);
+    for (panel_host::Json& instance : states.events) {
+      instance.erase("event");
+      panel_host::Json& last = sent[instance["instance"].get<int>()];
+      if (last != instance["elements"]) {
+        last = instance["elements"];
+        ++changed;
+      }
+    }
+  }
+  state.counters["changed_per_frame"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
+}
+
 // The whole frame a new client is sent first.
 void WholeFrameEncoded(benchmark::State& state) {
   DemoPanel& panel = demo();
@@ -101,6 +127,7 @@ void WholeFrameEncoded(benchmark::State& state) {
 
 BENCHMARK(ServedFrameSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(ServedFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameStates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeFrameEncoded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
