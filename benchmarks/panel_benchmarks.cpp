@@ -29,8 +29,8 @@
 #include "allocation_counter.h"
 #include "launch/session_source.h"
 #include "render/panel_view.h"
-#include "report/state_report.h"
-#include "session/script_interpreter.h"
+#include "script/script_runner.h"
+#include "session/event_json.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ struct Panel {
   Panel(const std::string& config, int tiles, double scale) : opened(open(config)), host(opened->host) {
     view = std::make_unique<panel_host::PanelView>(*opened->session, scale);
     std::istringstream script(tiled_script(view->gauge_count() / static_cast<std::size_t>(tiles), tiles));
-    panel_host::SilentReporter reporter;
-    panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
+    panel_host::NoEvents no_events;
+    panel_host::ScriptRunner(*opened->session, no_events).run(script, "cruise.script");
     // Settle: the first frames fill the caches.
     for (int i = 0; i < 3; ++i) frame();
   }
@@ -270,11 +270,16 @@ void UpdatePass(benchmark::State& state, std::size_t index) {
 
 void RunUpdateLine(benchmark::State& state, std::size_t index) {
   panel_host::GaugeInstance& instance = panel("demo", 1.0).view->instance(index);
+  panel_host::event::InstanceState reported{.instance = instance.number()};
+  std::string line;
   AllocationsPerIteration counted(state);
   LoopClock clock;
   for (auto _ : state) {
     instance.update();
-    const std::string line = panel_host::state_line("update", instance.number(), instance);
+    panel_host::take_element_states(instance, reported.elements);
+    line.clear();
+    panel_host::JsonText out(line);
+    panel_host::write_event(out, reported);
     benchmark::DoNotOptimize(line.data());
   }
   if (last_update_seconds() > 0)

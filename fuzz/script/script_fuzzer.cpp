@@ -9,8 +9,8 @@
 
 #include "common/host_error.h"
 #include "runtime/host.h"
-#include "session/reporter.h"
-#include "session/script_interpreter.h"
+#include "script/event_lines.h"
+#include "script/script_runner.h"
 #include "session/session.h"
 
 namespace {
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   panel_host::Host host;
   panel_host::Session session(host, std::string(GAUGES_DIR) + "/" + choice.module + ".gau", choice.gauge);
   std::ostringstream out;
-  panel_host::LineReporter reporter(out);
-  panel_host::ScriptInterpreter interpreter(session, reporter);
+  panel_host::EventLines lines(out);
+  panel_host::ScriptRunner runner(session, lines);
   try {
-    interpreter.run(script, "fuzz.script");
+    runner.run(script, "fuzz.script");
   } catch (const panel_host::HostError&) {
   }
   return 0;

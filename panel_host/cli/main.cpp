@@ -8,7 +8,8 @@
 
 #include "commands.h"
 #include "common/host_error.h"
-#include "session/script_interpreter.h"
+#include "script/script_parser.h"
+#include "session/session_error.h"
 #ifdef PANEL_HOST_RENDER
 #include "render/render_command.h"
 #endif

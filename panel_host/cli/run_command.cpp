@@ -4,7 +4,8 @@
 #include "commands.h"
 #include "common/host_error.h"
 #include "launch/session_source.h"
-#include "session/script_interpreter.h"
+#include "script/event_lines.h"
+#include "script/script_runner.h"
 
 namespace panel_host {
 
@@ -40,12 +41,13 @@ int run_command(const RunOptions& options) {
     name = script_path;
   }
   const std::unique_ptr<OpenedSession> opened = open_session(source, std::cerr);
-  LineReporter reporter(std::cout);
-  ScriptInterpreter interpreter(*opened->session, reporter);
-  interpreter.run(*in, name);
-  if (!interpreter.had_expects()) return 0;
-  std::cout << interpreter.expect_summary() << std::endl;
-  return interpreter.expects_failed() > 0 ? 1 : 0;
+  EventLines lines(std::cout);
+  ScriptRunner runner(*opened->session, lines);
+  runner.run(*in, name);
+  lines.flush();
+  if (!runner.had_expects()) return 0;
+  std::cout << runner.expect_summary() << std::endl;
+  return runner.expects_failed() > 0 ? 1 : 0;
 }
 
 }  // namespace panel_host

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "session/script_interpreter.h"
-#include "session/session.h"
+#include "script/script_runner.h"
+#include "script/script_timeline.h"
 
 namespace panel_host::feeds {
 
@@ -26,8 +26,8 @@ class ScriptReplay {
   // is not a number of seconds.
   ScriptReplay(std::istream& script, const std::string& name, double rate);
 
-  double duration() const { return static_cast<double>(end_frame_) / rate_; }
-  double position() const { return frame_ / rate_; }
+  double duration() const { return timeline_.duration(); }
+  double position() const { return frame_ / timeline_.rate(); }
   bool playing() const { return playing_; }
   double speed() const { return speed_; }
   bool loops() const { return loop_; }
@@ -41,24 +41,17 @@ class ScriptReplay {
   // on by `speed` frames while playing. At the end it pauses, or starts
   // again from the top when it loops. A line that fails is skipped; its
   // error, "NAME:LINE: ...", is returned.
-  std::optional<std::string> before_frame(ScriptInterpreter& interpreter);
+  std::optional<std::string> before_frame(ScriptRunner& runner);
   // Carries out the script from its start, running the session's frames
   // between its lines, until `seconds` (clamped to 0 ... duration). The
   // caller has put the session back where the replay began.
-  std::optional<std::string> seek(double seconds, ScriptInterpreter& interpreter, Session& session);
+  std::optional<std::string> seek(double seconds, ScriptRunner& runner, Session& session);
 
  private:
-  struct TimedLine {
-    std::uint64_t frame;  // carried out before this replay frame runs
-    std::string text;
-    int number;
-  };
-  std::optional<std::string> run_due(std::uint64_t frame, ScriptInterpreter& interpreter);
+  std::optional<std::string> run_due(std::uint64_t frame, ScriptRunner& runner);
 
   std::string name_;
-  double rate_;
-  std::vector<TimedLine> lines_;
-  std::uint64_t end_frame_ = 0;
+  ScriptTimeline timeline_;
   std::size_t next_ = 0;  // the first line not carried out
   double frame_ = 0;      // replay frames played
   double speed_ = 1;

@@ -13,8 +13,8 @@
 #include "panel_view.h"
 #include "png_writer.h"
 #include "report/panel_listing.h"
+#include "script/script_runner.h"
 #include "script_animation.h"
-#include "session/script_interpreter.h"
 #include "window_row.h"
 
 namespace panel_host {
@@ -150,12 +150,12 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   DrawnWindow single;
   Surface row;
   cairo_surface_t* picture = nullptr;
-  SilentReporter reporter;
-  std::unique_ptr<ScriptInterpreter> interpreter;
+  NoEvents no_events;
+  std::unique_ptr<ScriptRunner> interpreter;
   if (windows.size() == 1) {
     single = open_drawn(windows.front());
     warn_unlisted_keys();
-    interpreter = std::make_unique<ScriptInterpreter>(*single.opened->session, reporter);
+    interpreter = std::make_unique<ScriptRunner>(*single.opened->session, no_events);
     std::unique_ptr<ScriptAnimation> animation;
     if (!options.animation.empty())
       animation = std::make_unique<ScriptAnimation>(
@@ -165,7 +165,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
                                          .to = options.to,
                                          .quality = options.quality,
                                          .progress = ::isatty(2) != 0,
-                                         .script_seconds = script_duration(script)});
+                                         .script_seconds = script_duration(script, options.source.rate)});
     if (script.is_open()) interpreter->run(script, options.script);
     if (animation) {
       const int frames = animation->finish();

@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "common/host_error.h"
-#include "common/text_lines.h"
-#include "session/script_line.h"
+#include "script/script_timeline.h"
 
 namespace panel_host {
 namespace {
@@ -16,20 +15,12 @@ int milliseconds(double seconds) {
 
 }  // namespace
 
-double script_duration(std::istream& script) {
+double script_duration(std::istream& script, double rate) {
   double seconds = 0;
-  std::string text;
-  for (;;) {
-    try {
-      if (!read_text_line(script, text)) break;
-      const ScriptLine line = split_script_line(text);
-      if (line.command == "wait" && line.arguments.size() == 1)
-        seconds += parse_value(line.arguments[0], "seconds");
-    } catch (const ScriptError&) {
-      // The run itself will name the line.
-    } catch (const LineTooLong&) {
-      break;  // and this one
-    }
+  try {
+    seconds = ScriptTimeline(script, "", rate).duration();
+  } catch (const HostError&) {
+    // The run itself will name the line.
   }
   script.clear();
   script.seekg(0);

@@ -22,8 +22,9 @@ struct AnimationOptions {
   double script_seconds = 0;  // how long the script waits in all, for the bar
 };
 
-// Seconds the `wait` lines of a script add up to; the stream is rewound.
-double script_duration(std::istream& script);
+// Seconds the `wait` lines of a script add up to at `rate` frames a second
+// (0 when one is not a number of seconds); the stream is rewound.
+double script_duration(std::istream& script, double rate);
 
 class ScriptAnimation {
  public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "json_text.h"
+#include "common/json_text.h"
 #include "runtime/loaded_module.h"
 
 namespace panel_host {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "common/json_text.h"
 #include "panel_file/panel_config.h"
-#include "report/json_text.h"
 
 namespace panel_host {
 

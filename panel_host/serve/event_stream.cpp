@@ -4,14 +4,19 @@
 
 namespace panel_host {
 
-std::string event_message(std::string_view name, const Json& data) {
+std::string event_message_text(std::string_view name, std::string_view json) {
   std::string message = "event: ";
   message += name;
   message += "\ndata: ";
-  // One line of JSON: the dump escapes every newline inside strings.
-  message += data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  message += json;
   message += "\n\n";
   return message;
+}
+
+std::string event_message(std::string_view name, const Json& data) {
+  // One line of JSON: the dump escapes every newline inside strings.
+  return event_message_text(name,
+                            data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::shared_ptr<EventHub::Client> EventHub::subscribe() {
@@ -45,8 +50,7 @@ void EventHub::queue(Client& client, const std::string& message) {
   client.queued_bytes += message.size();
 }
 
-void EventHub::send(Client& client, std::string_view name, const Json& data) {
-  const std::string message = event_message(name, data);
+void EventHub::send_message(Client& client, const std::string& message) {
   {
     std::lock_guard lock(mutex_);
     queue(client, message);
@@ -54,17 +58,28 @@ void EventHub::send(Client& client, std::string_view name, const Json& data) {
   changed_.notify_all();
 }
 
-void EventHub::broadcast(std::string_view name, const Json& data) {
-  {
-    std::lock_guard lock(mutex_);
-    if (clients_.empty()) return;
-  }
-  const std::string message = event_message(name, data);
+void EventHub::broadcast_message(const std::string& message) {
   {
     std::lock_guard lock(mutex_);
     for (const std::shared_ptr<Client>& client : clients_) queue(*client, message);
   }
   changed_.notify_all();
+}
+
+void EventHub::send(Client& client, std::string_view name, const Json& data) {
+  send_message(client, event_message(name, data));
+}
+
+void EventHub::send_text(Client& client, std::string_view name, std::string_view json) {
+  send_message(client, event_message_text(name, json));
+}
+
+void EventHub::broadcast(std::string_view name, const Json& data) {
+  if (has_clients()) broadcast_message(event_message(name, data));
+}
+
+void EventHub::broadcast_text(std::string_view name, std::string_view json) {
+  if (has_clients()) broadcast_message(event_message_text(name, json));
 }
 
 std::string EventHub::next(Client& client) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/json_text.h"
+#include "common/json_text.h"
 
 namespace panel_host {
 
@@ -24,6 +24,8 @@ inline constexpr std::size_t kMostEventClients = 32;
 
 // "event: NAME\ndata: JSON\n\n"
 std::string event_message(std::string_view name, const Json& data);
+// The same with the JSON written already (compact, on one line).
+std::string event_message_text(std::string_view name, std::string_view json);
 
 class EventHub {
  public:
@@ -42,6 +44,9 @@ class EventHub {
 
   void send(Client& client, std::string_view name, const Json& data);
   void broadcast(std::string_view name, const Json& data);
+  // The same with the JSON written already (compact, on one line).
+  void send_text(Client& client, std::string_view name, std::string_view json);
+  void broadcast_text(std::string_view name, std::string_view json);
 
   // The next text to write for `client`: a message, or a heartbeat comment
   // when one is due; empty when the stream is over (hub closed, client
@@ -53,6 +58,8 @@ class EventHub {
 
  private:
   void queue(Client& client, const std::string& message);
+  void send_message(Client& client, const std::string& message);
+  void broadcast_message(const std::string& message);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -4,18 +4,24 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "common/host_error.h"
 #include "embedded_assets.h"
+#include "session/event_json.h"
 
 namespace panel_host {
 namespace {
 
 constexpr int kLargestPixel = 1'000'000;
 
-void send_json(httplib::Response& res, const Json& body, int status = 200) {
+void send_json_text(httplib::Response& res, std::string body, int status = 200) {
   res.status = status;
-  res.set_content(json_line(body), "application/json");
+  res.set_content(std::move(body), "application/json");
+}
+
+void send_json(httplib::Response& res, const Json& body, int status = 200) {
+  send_json_text(res, json_line(body), status);
 }
 
 void send_error(httplib::Response& res, int status, const std::string& message) {
@@ -56,12 +62,59 @@ int whole_number(const Json& body, const char* field, int lowest, int highest) {
   return static_cast<int>(std::floor(number));
 }
 
+// A replay control's flag or number, when the request gives it.
+std::optional<bool> replay_flag(const Json& request, const char* key) {
+  if (!request.contains(key)) return std::nullopt;
+  if (!request[key].is_boolean())
+    throw RequestError{400, std::string("\"") + key + "\" must be true or false"};
+  return request[key].get<bool>();
+}
+
+std::optional<double> replay_number(const Json& request, const char* key, double min, double max) {
+  if (!request.contains(key)) return std::nullopt;
+  const Json& value = request[key];
+  if (!value.is_number() || !(value.get<double>() >= min && value.get<double>() <= max))
+    throw RequestError{400, std::string("\"") + key + "\" must be a number " + json_number(min).dump() +
+                                " ... " + json_number(max).dump()};
+  return value.get<double>();
+}
+
+ReplayControl replay_control(const Json& request) {
+  for (const auto& [key, value] : request.items())
+    if (key != "play" && key != "speed" && key != "loop" && key != "seek")
+      throw RequestError{400, "\"" + key + "\": not a replay control (play, speed, loop, seek)"};
+  ReplayControl control;
+  control.play = replay_flag(request, "play");
+  control.loop = replay_flag(request, "loop");
+  control.speed =
+      replay_number(request, "speed", feeds::ScriptReplay::kSlowest, feeds::ScriptReplay::kFastest);
+  control.seek = replay_number(request, "seek", 0, kLongestWait);
+  return control;
+}
+
+std::string events_text(const std::vector<SessionEvent>& events) {
+  std::string text;
+  JsonText out(text);
+  out.begin_array();
+  for (const SessionEvent& event : events) write_event(out, event);
+  out.end_array();
+  return text;
+}
+
+// A key of a JSON object that names a number: a variable id, a failure key.
+std::int64_t numbered_key(const std::string& key, const char* what, std::int64_t lowest,
+                          std::int64_t highest) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  if (key.empty() || error != std::errc() || end != key.data() + key.size() || number < lowest ||
+      number > highest)
+    throw RequestError{400, "\"" + key + "\" is not a " + what + " (a whole number " +
+                                std::to_string(lowest) + " ... " + std::to_string(highest) + ")"};
+  return number;
+}
+
 std::uint32_t variable_id(const std::string& key) {
-  std::uint32_t id = 0;
-  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
-  if (key.empty() || error != std::errc() || end != key.data() + key.size())
-    throw RequestError{400, "\"" + key + "\" is not a variable id (a whole number 0 ... 4294967295)"};
-  return id;
+  return static_cast<std::uint32_t>(numbered_key(key, "variable id", 0, UINT32_MAX));
 }
 
 }  // namespace
@@ -106,22 +159,25 @@ void install_api(httplib::Server& server, PanelThread& panel, EventHub& events, 
                send_json(res, panel.call([](PanelState& state) { return state.session_json(); }));
              }));
   server.Get("/api/state", guarded([&panel](const httplib::Request&, httplib::Response& res) {
-               send_json(res, panel.call([](PanelState& state) { return state.state_json(); }));
+               send_json_text(res, panel.call([](PanelState& state) { return state.state_text(); }));
              }));
   server.Post("/api/script", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
                 ScriptOutcome outcome =
                     panel.call([text = req.body](PanelState& state) { return state.run_script(text); });
-                if (outcome.error)
-                  send_json(res, {{"error", *outcome.error}, {"events", outcome.events}}, 400);
-                else
-                  send_json(res, outcome.events);
+                if (!outcome.error) return send_json_text(res, events_text(outcome.events));
+                std::string body;
+                JsonText out(body);
+                out.begin_object().key("error").string(*outcome.error).key("events");
+                body += events_text(outcome.events);
+                body += '}';
+                send_json_text(res, std::move(body), 400);
               }));
   server.Get("/api/replay", guarded([&panel](const httplib::Request&, httplib::Response& res) {
                send_json(res, panel.call([](PanelState& state) { return state.replay_status(); }));
              }));
   server.Post("/api/replay", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
-                send_json(res, panel.call([body = parse_body(req)](PanelState& state) {
-                  return state.control_replay(body);
+                send_json(res, panel.call([control = replay_control(parse_body(req))](PanelState& state) {
+                  return state.control_replay(control);
                 }));
               }));
   server.Post("/api/variables", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
@@ -134,6 +190,25 @@ void install_api(httplib::Server& server, PanelThread& panel, EventHub& events, 
                   values.emplace_back(id, value.get<double>());
                 }
                 panel.call([values](PanelState& state) { state.set_variables(values); });
+                res.status = 204;
+              }));
+  server.Post("/api/night", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
+                const Json body = parse_body(req);
+                if (!body.contains("on") || !body["on"].is_boolean())
+                  throw RequestError{400, "\"on\" must be true or false"};
+                panel.call([on = body["on"].get<bool>()](PanelState& state) { state.set_night(on); });
+                res.status = 204;
+              }));
+  server.Post("/api/failures", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
+                const Json body = parse_body(req);
+                std::vector<std::pair<std::int32_t, bool>> failed;
+                for (const auto& [key, value] : body.items()) {
+                  const auto number = numbered_key(key, "failure key", 1, INT32_MAX);
+                  if (!value.is_boolean())
+                    throw RequestError{400, "failure key " + key + ": expected true (failed) or false"};
+                  failed.emplace_back(static_cast<std::int32_t>(number), value.get<bool>());
+                }
+                panel.call([failed](PanelState& state) { state.set_failures(failed); });
                 res.status = 204;
               }));
   server.Post("/api/mouse", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
@@ -152,8 +227,8 @@ void install_api(httplib::Server& server, PanelThread& panel, EventHub& events, 
                   mouse = MouseAction::Hover;
                 else
                   throw RequestError{400, "\"action\" must be \"down\", \"up\" or \"hover\""};
-                send_json(res,
-                          panel.call([=](PanelState& state) { return state.mouse(instance, x, y, mouse); }));
+                send_json_text(
+                    res, panel.call([=](PanelState& state) { return state.mouse(instance, x, y, mouse); }));
               }));
   server.Get("/api/frame.png", guarded([&panel](const httplib::Request& req, httplib::Response& res) {
                std::optional<int> instance;

@@ -11,6 +11,7 @@
 #include "render/png_writer.h"
 #include "runtime/element_tree.h"
 #include "runtime/variable_catalogue.h"
+#include "session/event_json.h"
 
 namespace panel_host {
 namespace {
@@ -63,11 +64,10 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
   }
   opened_ = open_session(settings.source, warnings);
   view_ = std::make_unique<PanelView>(session(), scale_);
-  interpreter_ = std::make_unique<ScriptInterpreter>(session(), collected_);
+  runner_ = std::make_unique<ScriptRunner>(session(), collected_);
   if (script.is_open()) {
-    SilentReporter silent;
-    ScriptInterpreter startup(session(), silent);
-    startup.run(script, settings.script);
+    NoEvents none;
+    ScriptRunner(session(), none).run(script, settings.script);
   }
   playback_ = std::make_unique<Playback>(settings.playback, session());
   keys_seen_ = session().host().key_events().size();
@@ -78,7 +78,7 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
 
 PanelState::~PanelState() {
   playback_.reset();
-  interpreter_.reset();
+  runner_.reset();
   view_.reset();
   // Kills every instance and unloads every module: their last service.
   opened_.reset();
@@ -112,21 +112,14 @@ void PanelState::tick() {
   if (held_) {
     GaugeInstance* instance = session().host().instance(held_->instance);
     if (instance != nullptr && instance->alive()) {
-      const MouseOutcome outcome = instance->press(held_->x, held_->y, 1);
-      const auto& keys = session().host().key_events();
-      Json sent = Json::array();
-      for (std::size_t i = outcome.first_key_event; i < keys.size(); ++i)
-        sent.push_back({keys[i].id, keys[i].value});
-      send_mouse_events({{{"event", "click"},
-                          {"instance", held_->instance},
-                          {"rect", outcome.rect},
-                          {"key_events", sent},
-                          {"callbacks", outcome.callbacks}}});
+      CollectedEvents pressed;
+      session().apply(command::Press{.instance = held_->instance, .x = held_->x, .y = held_->y}, pressed);
+      send_click(std::get<event::Click>(pressed.events.back()));
     } else {
       held_.reset();
     }
   }
-  session().run_frame();
+  session().apply(command::Frame{}, states_);
   send_stray_keys();
   send_session_if_changed();
   if (events_.has_clients()) {
@@ -138,40 +131,51 @@ void PanelState::tick() {
   }
 }
 
-std::vector<Json> PanelState::instance_states() {
-  CollectingReporter states;
-  ScriptInterpreter(session(), states).run_line("state all", 0);
-  for (Json& state : states.events) state.erase("event");
-  return std::move(states.events);
+int PanelState::write_states(JsonText& out, StatesWritten which) {
+  states_.events.clear();
+  session().apply(command::ReportState{.all = true}, states_);
+  int written = 0;
+  out.begin_array();
+  for (const SessionEvent& reported : states_.events) {
+    if (which != StatesWritten::All) {
+      const auto& state = std::get<event::InstanceState>(reported);
+      std::vector<event::ElementState>& sent = sent_states_[state.instance];
+      if (which == StatesWritten::Changed && sent == state.elements) continue;
+      sent = state.elements;
+    }
+    out.begin_object();
+    write_event_members(out, reported);
+    out.end_object();
+    ++written;
+  }
+  out.end_array();
+  return written;
 }
 
-Json PanelState::frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame,
-                               bool all_instances) {
-  Json encoded = Json::array();
-  for (const DeviceRect& region : regions)
-    encoded.push_back({{"x", region.x},
-                       {"y", region.y},
-                       {"width", region.width},
-                       {"height", region.height},
-                       {"png", base64(encode_png(frame, region))}});
-  Json instances = Json::array();
-  for (Json& state : instance_states()) {
-    const int number = state["instance"].get<int>();
-    Json& sent = sent_states_[number];
-    if (all_instances || sent != state["elements"]) {
-      sent = state["elements"];
-      instances.push_back(std::move(state));
-    }
+std::optional<std::string> PanelState::frame_message(const std::vector<DeviceRect>& regions,
+                                                     cairo_surface_t* frame, StatesWritten which) {
+  std::string message;
+  JsonText out(message, JsonText::Style::Compact);
+  out.begin_object().key("frame").integer(static_cast<std::int64_t>(session().frames()));
+  out.key("time").number(time()).key("regions").begin_array();
+  for (const DeviceRect& region : regions) {
+    out.begin_object().key("x").integer(region.x).key("y").integer(region.y);
+    out.key("width").integer(region.width).key("height").integer(region.height);
+    out.key("png").string(base64(encode_png(frame, region))).end_object();
   }
-  return {{"frame", session().frames()}, {"time", time()}, {"regions", encoded}, {"instances", instances}};
+  out.end_array().key("instances");
+  const int states = write_states(out, which);
+  out.end_object();
+  // Nothing painted and no state changed: nothing to send.
+  if (regions.empty() && states == 0) return std::nullopt;
+  return message;
 }
 
 void PanelState::send_frame() {
   cairo_surface_t* frame = paint();
   const std::vector<DeviceRect> regions = unsent_.take();
-  Json message = frame_message(regions, frame, false);
-  if (message["regions"].empty() && message["instances"].empty()) return;
-  events_.broadcast("frame", message);
+  if (const std::optional<std::string> message = frame_message(regions, frame, StatesWritten::Changed))
+    events_.broadcast_text("frame", *message);
 }
 
 std::shared_ptr<EventHub::Client> PanelState::subscribe() {
@@ -190,8 +194,9 @@ std::shared_ptr<EventHub::Client> PanelState::subscribe() {
   std::shared_ptr<EventHub::Client> client = events_.subscribe();
   if (client == nullptr) return nullptr;
   events_.send(*client, "session", session_json());
-  events_.send(*client, "frame",
-               frame_message({{0, 0, view_->width(), view_->height()}}, view_->frame(), true));
+  events_.send_text(*client, "frame",
+                    *frame_message({{0, 0, view_->width(), view_->height()}}, view_->frame(),
+                                   StatesWritten::AllRemembered));
   return client;
 }
 
@@ -259,30 +264,35 @@ Json PanelState::session_json() {
 }
 
 void PanelState::send_session_if_changed() {
-  const std::set<std::int32_t>& failed = session().host().failed_keys();
-  Json summary = {session().layout_version(), session().night(),
-                  std::vector<std::int32_t>(failed.begin(), failed.end())};
+  SessionSummary summary{session().layout_version(), session().night(), session().host().failed_keys()};
   if (summary == sent_session_) return;
-  const bool first = sent_session_.is_null();
+  const bool first = !sent_session_;
   sent_session_ = std::move(summary);
   if (!first) events_.broadcast("session", session_json());
 }
 
-Json PanelState::state_json() {
-  return {{"frame", session().frames()}, {"time", time()}, {"instances", instance_states()}};
+std::string PanelState::state_text() {
+  std::string text;
+  JsonText out(text);
+  out.begin_object().key("frame").integer(static_cast<std::int64_t>(session().frames()));
+  out.key("time").number(time()).key("instances");
+  write_states(out, StatesWritten::All);
+  out.end_object();
+  return text;
 }
 
-void PanelState::send_mouse_events(const std::vector<Json>& events) {
-  for (const Json& event : events) {
-    if (event.value("event", "") != "click") continue;
-    const Json instance = event.contains("instance") ? event["instance"] : Json(session().current_number());
-    if (!event["key_events"].empty())
-      events_.broadcast("keys", {{"time", time()}, {"instance", instance}, {"events", event["key_events"]}});
-    if (event["callbacks"].get<int>() > 0)
-      events_.broadcast(
-          "callback",
-          {{"time", time()}, {"instance", instance}, {"rect", event["rect"]}, {"count", event["callbacks"]}});
+void PanelState::send_click(const event::Click& click) {
+  const Json instance = click.instance ? Json(*click.instance) : Json(session().current_number());
+  if (!click.key_events.empty()) {
+    Json sent = Json::array();
+    for (const KeyEvent& key : click.key_events) sent.push_back({key.id, key.value});
+    events_.broadcast("keys", {{"time", time()}, {"instance", instance}, {"events", sent}});
   }
+  if (click.callbacks > 0)
+    events_.broadcast("callback", {{"time", time()},
+                                   {"instance", instance},
+                                   {"rect", click.rect ? Json(*click.rect) : Json(nullptr)},
+                                   {"count", click.callbacks}});
   keys_seen_ = session().host().key_events().size();
 }
 
@@ -306,16 +316,20 @@ ScriptOutcome PanelState::run_script(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
     try {
-      interpreter_->run_line(line, number);
+      runner_->run_line(line, number);
     } catch (const ScriptError& error) {
+      outcome.error = "line " + std::to_string(number) + ": " + error.what();
+    } catch (const SessionError& error) {
       outcome.error = "line " + std::to_string(number) + ": " + error.what();
     } catch (const HostError& error) {
       outcome.error = "line " + std::to_string(number) + ": " + error.what();
     }
     if (outcome.error) break;
   }
-  send_mouse_events(collected_.events);
-  for (Json& event : collected_.events) outcome.events.push_back(std::move(event));
+  for (const SessionEvent& event : collected_.events)
+    if (const auto* click = std::get_if<event::Click>(&event)) send_click(*click);
+  keys_seen_ = session().host().key_events().size();
+  outcome.events = std::move(collected_.events);
   collected_.events.clear();
   send_stray_keys();
   return outcome;
@@ -325,56 +339,51 @@ void PanelState::set_variables(const std::vector<std::pair<std::uint32_t, double
   for (const auto& [id, value] : values) session().set_variable(id, value);
 }
 
-Json PanelState::mouse_event(int instance, const std::string& line) {
-  Session& live = session();
-  const int previous = live.current_number();
-  try {
-    live.use(instance, std::to_string(instance));
-  } catch (const ScriptError& error) {
-    throw RequestError{400, error.what()};
-  }
-  collected_.events.clear();
-  std::optional<std::string> problem;
-  try {
-    interpreter_->run_line(line, 0);
-  } catch (const ScriptError& error) {
-    problem = error.what();
-  }
-  // The page's pointer does not change the gauge that scripts act on.
-  try {
-    if (previous != 0) live.use(previous, std::to_string(previous));
-  } catch (const ScriptError&) {
-  }
-  if (problem) throw RequestError{400, *problem};
-  Json event = collected_.events.back();
-  collected_.events.clear();
-  // `run` names the instance on a panel only; the page always wants it.
-  if (!event.contains("instance")) {
-    Json named = {{"event", event["event"]}, {"instance", instance}};
-    for (const auto& [key, value] : event.items())
-      if (key != "event") named[key] = value;
-    event = std::move(named);
-  }
-  return event;
+void PanelState::set_night(bool on) {
+  session().apply(command::Night{on}, collected_);
 }
 
-Json PanelState::mouse(int instance, int x, int y, MouseAction action) {
+void PanelState::set_failures(const std::vector<std::pair<std::int32_t, bool>>& failed) {
+  for (const auto& [key, active] : failed) {
+    if (active)
+      session().apply(command::Fail{key}, collected_);
+    else
+      session().apply(command::Repair{key}, collected_);
+  }
+}
+
+std::string PanelState::mouse(int instance, int x, int y, MouseAction action) {
+  std::string answer;
+  JsonText out(answer);
   if (action == MouseAction::Up) {
     const bool held = held_ && held_->instance == instance;
     if (held) held_.reset();
-    return {{"event", "up"}, {"instance", instance}, {"at", {x, y}}, {"held", held}};
+    out.begin_object().key("event").string("up").key("instance").integer(instance);
+    out.key("at").begin_array().integer(x).integer(y).end_array().key("held").boolean(held).end_object();
+    return answer;
   }
-  const std::string coordinates = std::to_string(x) + " " + std::to_string(y);
-  if (action == MouseAction::Hover) return mouse_event(instance, "hover " + coordinates);
-  Json event = mouse_event(instance, "click " + coordinates);
-  send_mouse_events({event});
-  held_.reset();
-  if (event["rect"].is_number_integer()) {
-    const GaugeInstance* pressed = session().host().instance(instance);
-    const MouseRect& rect = pressed->gauge().mouse_rects[event["rect"].get<int>()];
-    if ((rect.mouse_flags & kMouseRepeatBit) != 0) held_ = HeldButton{instance, x, y};
+  CollectedEvents answered;
+  try {
+    if (action == MouseAction::Hover)
+      session().apply(command::Hover{.instance = instance, .x = x, .y = y}, answered);
+    else
+      session().apply(command::Press{.instance = instance, .x = x, .y = y}, answered);
+  } catch (const SessionError& error) {
+    throw RequestError{400, error.what()};
   }
-  return event;
+  const SessionEvent& event = answered.events.back();
+  write_event(out, event);
+  if (action == MouseAction::Down) {
+    const auto& click = std::get<event::Click>(event);
+    send_click(click);
+    held_.reset();
+    if (click.rect) {
+      const GaugeInstance* pressed = session().host().instance(instance);
+      if ((pressed->gauge().mouse_rects[*click.rect].mouse_flags & kMouseRepeatBit) != 0)
+        held_ = HeldButton{instance, x, y};
+    }
+  }
+  return answer;
 }
 
 std::string PanelState::frame_png(std::optional<int> instance) {
@@ -439,9 +448,9 @@ void PanelState::check_modules() {
 
 namespace panel_host {
 
-Json PanelState::control_replay(const Json& request) {
+Json PanelState::control_replay(const ReplayControl& control) {
   held_.reset();
-  const std::optional<std::string> failed = playback_->control(request);
+  const std::optional<std::string> failed = playback_->control(control);
   keys_seen_ = session().host().key_events().size();
   Json status = playback_->status();
   status["error"] = failed ? Json(*failed) : Json(nullptr);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@
 #include "playback.h"
 #include "render/panel_view.h"
 #include "request_error.h"
-#include "session/script_interpreter.h"
+#include "script/script_runner.h"
 
 namespace panel_host {
 
@@ -39,7 +40,7 @@ struct ServeSettings {
 
 // What a script from the page did.
 struct ScriptOutcome {
-  Json events = Json::array();
+  std::vector<SessionEvent> events;
   std::optional<std::string> error;  // "line N: ..."
 };
 
@@ -62,16 +63,20 @@ class PanelState {
 
   // The API's answers.
   Json session_json();
-  Json state_json();
+  // {"frame", "time", "instances": [{"instance", "elements"}, ...]}
+  std::string state_text();
   ScriptOutcome run_script(const std::string& text);
   void set_variables(const std::vector<std::pair<std::uint32_t, double>>& values);
-  Json mouse(int instance, int x, int y, MouseAction action);
+  void set_night(bool on);
+  void set_failures(const std::vector<std::pair<std::int32_t, bool>>& failed);
+  // The click, hover or button release, as the JSON text of the answer.
+  std::string mouse(int instance, int x, int y, MouseAction action);
   // The current picture, of one gauge with `instance`, as PNG.
   std::string frame_png(std::optional<int> instance);
   // The replay (404 without one): its status, and play, pause, speed, loop
-  // and seek as Playback::control takes them.
+  // and seek.
   Json replay_status() const;
-  Json control_replay(const Json& request);
+  Json control_replay(const ReplayControl& control);
   // A new event stream client, sent the session and the whole frame first;
   // null when there are too many.
   std::shared_ptr<EventHub::Client> subscribe();
@@ -88,34 +93,48 @@ class PanelState {
     std::uintmax_t size;
   };
 
+  // What the event stream last said of the session's switches.
+  struct SessionSummary {
+    std::uint64_t layout_version;
+    bool night;
+    std::set<std::int32_t> failed;
+    bool operator==(const SessionSummary&) const = default;
+  };
+
   double time() const;
   cairo_surface_t* paint();
-  Json frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame, bool all_instances);
-  std::vector<Json> instance_states();
+  // Which instances' states a message carries: every one (kept as what the
+  // event stream was sent, or not), or those that changed since it was.
+  enum class StatesWritten { All, AllRemembered, Changed };
+  // The states as a JSON array; returns how many it holds.
+  int write_states(JsonText& out, StatesWritten which);
+  // A frame message of the regions and states; nothing when neither has any.
+  std::optional<std::string> frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame,
+                                           StatesWritten which);
   void send_frame();
   void send_variables(bool only_take);
   void send_session_if_changed();
-  void send_mouse_events(const std::vector<Json>& events);
+  void send_click(const event::Click& click);
   void send_stray_keys();
   void watch_modules();
   void check_modules();
-  Json mouse_event(int instance, const std::string& line);
 
   EventHub& events_;
   double scale_;
   std::unique_ptr<OpenedSession> opened_;
   std::unique_ptr<PanelView> view_;
-  CollectingReporter collected_;
-  std::unique_ptr<ScriptInterpreter> interpreter_;
+  CollectedEvents collected_;
+  std::unique_ptr<ScriptRunner> runner_;
+  CollectedEvents states_;  // reused every frame
   std::vector<FrameSource> sources_;
   std::unique_ptr<Playback> playback_;
   int frames_since_replay_status_ = 0;
   std::optional<HeldButton> held_;
   std::size_t keys_seen_ = 0;
-  FrameDamage unsent_;               // painted since the clients were last sent a frame
-  std::map<int, Json> sent_states_;  // instance number: elements
+  FrameDamage unsent_;  // painted since the clients were last sent a frame
+  std::map<int, std::vector<event::ElementState>> sent_states_;  // by instance number
   std::map<std::uint32_t, double> sent_variables_;
-  Json sent_session_;
+  std::optional<SessionSummary> sent_session_;
   std::vector<WatchedModule> watched_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point next_file_check_;

@@ -8,7 +8,7 @@
 namespace panel_host {
 
 Playback::Playback(const PlaybackSettings& settings, Session& session)
-    : session_(session), interpreter_(session, silent_) {
+    : session_(session), runner_(session, no_events_) {
   if (!settings.replay.empty()) {
     check_input_file(settings.replay);
     std::ifstream script(settings.replay);
@@ -26,7 +26,7 @@ Playback::Playback(const PlaybackSettings& settings, Session& session)
 
 std::optional<std::string> Playback::before_frame() {
   std::optional<std::string> failed;
-  if (replay_) failed = replay_->before_frame(interpreter_);
+  if (replay_) failed = replay_->before_frame(runner_);
   if (recorder_) recorder_->before_frame(session_.host().variables());
   return failed;
 }
@@ -49,39 +49,16 @@ void Playback::restore_start() {
   session_.set_night(start_night_);
 }
 
-std::optional<std::string> Playback::control(const Json& request) {
+std::optional<std::string> Playback::control(const ReplayControl& control) {
   if (!replay_) throw RequestError{404, "there is no replay: serve was started without --replay"};
-  if (!request.is_object()) throw RequestError{400, "expected a JSON object"};
-  for (const auto& [key, value] : request.items())
-    if (key != "play" && key != "speed" && key != "loop" && key != "seek")
-      throw RequestError{400, "\"" + key + "\": not a replay control (play, speed, loop, seek)"};
-  const auto flag = [&](const char* key) -> std::optional<bool> {
-    if (!request.contains(key)) return std::nullopt;
-    if (!request[key].is_boolean())
-      throw RequestError{400, std::string("\"") + key + "\" must be true or false"};
-    return request[key].get<bool>();
-  };
-  const auto number = [&](const char* key, double min, double max) -> std::optional<double> {
-    if (!request.contains(key)) return std::nullopt;
-    const Json& value = request[key];
-    if (!value.is_number() || !(value.get<double>() >= min && value.get<double>() <= max))
-      throw RequestError{400, std::string("\"") + key + "\" must be a number " + json_number(min).dump() +
-                                  " ... " + json_number(max).dump()};
-    return value.get<double>();
-  };
-  const std::optional<bool> play = flag("play");
-  const std::optional<bool> loop = flag("loop");
-  const std::optional<double> speed =
-      number("speed", feeds::ScriptReplay::kSlowest, feeds::ScriptReplay::kFastest);
-  const std::optional<double> seek = number("seek", 0, kLongestWait);
-  if (speed) replay_->set_speed(*speed);
-  if (loop) replay_->set_loop(*loop);
+  if (control.speed) replay_->set_speed(*control.speed);
+  if (control.loop) replay_->set_loop(*control.loop);
   std::optional<std::string> failed;
-  if (seek) {
+  if (control.seek) {
     restore_start();
-    failed = replay_->seek(*seek, interpreter_, session_);
+    failed = replay_->seek(*control.seek, runner_, session_);
   }
-  if (play) *play ? replay_->play() : replay_->pause();
+  if (control.play) *control.play ? replay_->play() : replay_->pause();
   return failed;
 }
 

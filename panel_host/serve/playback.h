@@ -8,13 +8,20 @@
 #include <set>
 #include <string>
 
+#include "common/json_text.h"
 #include "feeds/script_replay.h"
 #include "feeds/session_recorder.h"
-#include "report/json_text.h"
-#include "session/reporter.h"
-#include "session/script_interpreter.h"
+#include "script/script_runner.h"
 
 namespace panel_host {
+
+// The replay's controls, any of them.
+struct ReplayControl {
+  std::optional<bool> play;
+  std::optional<double> speed;  // kSlowest ... kFastest
+  std::optional<bool> loop;
+  std::optional<double> seek;  // seconds, 0 ... the longest wait
+};
 
 struct PlaybackSettings {
   std::string record;  // --record FILE; empty: none
@@ -36,10 +43,9 @@ class Playback {
   // {"playing", "speed", "loop", "position", "duration", "script"}; null
   // without a replay.
   Json status() const;
-  // Applies {"play": bool, "speed": X, "loop": bool, "seek": SECONDS}, any of
-  // them; throws RequestError (404 without a replay, 400 for a bad field).
+  // Applies the controls given; throws RequestError 404 without a replay.
   // Returns the error of a replay line that failed while seeking.
-  std::optional<std::string> control(const Json& request);
+  std::optional<std::string> control(const ReplayControl& control);
 
  private:
   void restore_start();
@@ -48,8 +54,8 @@ class Playback {
   std::string script_name_;
   std::unique_ptr<feeds::ScriptReplay> replay_;
   std::unique_ptr<feeds::SessionRecorder> recorder_;
-  SilentReporter silent_;
-  ScriptInterpreter interpreter_;
+  NoEvents no_events_;
+  ScriptRunner runner_;
   // Where the replay began: seeking starts again from here.
   HostVariables start_variables_;
   std::set<std::int32_t> start_failures_;

@@ -16,7 +16,8 @@
 #include "feeds/udp_feed.h"
 #include "http_api.h"
 #include "panel_thread.h"
-#include "session/script_line.h"
+#include "script/script_words.h"
+#include "session/event_json.h"
 #include "session/sound_ledger.h"
 
 namespace panel_host {
@@ -150,7 +151,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages
   server.stop();
   listener.join();
   panel.stop();
-  out << json_line(sound_event()) << std::endl;
+  out << event_line(sound_report()) << std::endl;
   return 0;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "common/host_error.h"
 #include "runtime/element_tree.h"
-#include "script_line.h"
+#include "runtime/mouse_regions.h"
+#include "sound_ledger.h"
 
 namespace panel_host {
 
@@ -83,27 +85,33 @@ GaugeInstance* Session::current() const {
 }
 
 bool Session::current_is_placeholder() const {
-  return std::any_of(slots_.begin(), slots_.end(), [&](const PanelSlot& slot) {
-    return slot.number == current_ && slot.instance == nullptr;
-  });
+  return placeholder_slot(current_) != nullptr;
+}
+
+const PanelSlot* Session::placeholder_slot(int number) const {
+  for (const PanelSlot& slot : slots_)
+    if (slot.number == number && slot.instance == nullptr) return &slot;
+  return nullptr;
+}
+
+std::string Session::placeholder_problem(const PanelSlot& slot) {
+  return "gauge " + std::to_string(slot.number) + " (" + slot.module_name + "!" + slot.gauge_name +
+         ") is a placeholder: " + slot.problem;
 }
 
 GaugeInstance& Session::require_current() const {
   if (GaugeInstance* instance = current()) return *instance;
-  for (const PanelSlot& slot : slots_)
-    if (slot.number == current_ && slot.instance == nullptr)
-      throw ScriptError("gauge " + std::to_string(current_) + " (" + slot.module_name + "!" +
-                        slot.gauge_name + ") is a placeholder: " + slot.problem);
-  throw ScriptError("no current instance (it was killed; 'use K' or 'new' makes one current)");
+  if (const PanelSlot* placeholder = placeholder_slot(current_))
+    throw SessionError(placeholder_problem(*placeholder));
+  throw SessionError("no current instance (it was killed; 'use K' or 'new' makes one current)");
 }
 
-void Session::use(int number, const std::string& as_written) {
+void Session::use(int number) {
   GaugeInstance* instance = host_.instance(number);
-  const bool placeholder = std::any_of(slots_.begin(), slots_.end(), [&](const PanelSlot& slot) {
-    return slot.number == number && slot.instance == nullptr;
-  });
-  if (instance == nullptr && !placeholder) throw ScriptError("there is no instance " + as_written);
-  if (instance != nullptr && !instance->alive()) throw ScriptError("instance " + as_written + " was killed");
+  const std::string named = std::to_string(number);
+  if (instance == nullptr && placeholder_slot(number) == nullptr)
+    throw SessionError("there is no instance " + named);
+  if (instance != nullptr && !instance->alive()) throw SessionError("instance " + named + " was killed");
   current_ = number;
 }
 
@@ -179,7 +187,7 @@ GaugeInstance& Session::add_instance() {
     if (module != nullptr) gauge = &module->gauge(slots_.front().gauge_name);
   }
   if (module == nullptr || gauge == nullptr)
-    throw ScriptError("no current gauge to make another instance of");
+    throw SessionError("no current gauge to make another instance of");
   GaugeInstance& instance = host_.create(*module, *gauge);
   current_ = instance.number();
   return instance;
@@ -214,6 +222,122 @@ std::optional<std::string> Session::reload_module(const std::string& path) {
   }
   ++layout_version_;
   return problem;
+}
+
+GaugeInstance& Session::mouse_target(std::optional<int> number) const {
+  if (!number) return require_current();
+  GaugeInstance* instance = host_.instance(*number);
+  const PanelSlot* placeholder = placeholder_slot(*number);
+  const std::string named = std::to_string(*number);
+  if (instance == nullptr && placeholder == nullptr) throw SessionError("there is no instance " + named);
+  if (instance != nullptr && !instance->alive()) throw SessionError("instance " + named + " was killed");
+  if (instance == nullptr) throw SessionError(placeholder_problem(*placeholder));
+  return *instance;
+}
+
+void Session::press(const command::Press& press, EventSink& events) {
+  GaugeInstance& instance = mouse_target(press.instance);
+  const MouseOutcome outcome = instance.press(press.x, press.y, press.ticks);
+  event::Click click;
+  if (press.instance || panel_) click.instance = instance.number();
+  click.x = press.x;
+  click.y = press.y;
+  if (outcome.rect >= 0) click.rect = outcome.rect;
+  click.cursor = outcome.cursor;
+  const std::vector<KeyEvent>& keys = host_.key_events();
+  click.key_events.assign(keys.begin() + static_cast<std::ptrdiff_t>(outcome.first_key_event), keys.end());
+  click.callbacks = outcome.callbacks;
+  events.on(click);
+}
+
+void Session::hover(const command::Hover& hover, EventSink& events) {
+  GaugeInstance& instance = mouse_target(hover.instance);
+  const BitmapSize size = instance.size().value_or(BitmapSize{0, 0});
+  const MouseHit hit = hit_test(instance.gauge().mouse_rects, size.width, size.height, hover.x, hover.y);
+  event::Hover found;
+  if (hover.instance || panel_) found.instance = instance.number();
+  found.x = hover.x;
+  found.y = hover.y;
+  found.cursor = hit.cursor;
+  found.tooltip_id = hit.tooltip_id;
+  if (hit.tooltip_text != nullptr) found.tooltip_text = hit.tooltip_text;
+  events.on(found);
+}
+
+void Session::report_state(GaugeInstance* instance, int number, EventSink& events) {
+  reported_.instance = number;
+  if (instance != nullptr)
+    take_element_states(*instance, reported_.elements);
+  else
+    reported_.elements.clear();
+  events.on(reported_);
+}
+
+void Session::report_current(EventSink& events) {
+  if (GaugeInstance* instance = current()) return report_state(instance, instance->number(), events);
+  // A placeholder has no elements; anything else is an error.
+  if (!current_is_placeholder()) require_current();
+  report_state(nullptr, current_, events);
+}
+
+void Session::report_all(EventSink& events) {
+  std::map<int, GaugeInstance*> numbered;
+  for (GaugeInstance* instance : host_.live_instances()) numbered[instance->number()] = instance;
+  for (const PanelSlot& slot : slots_)
+    if (slot.instance == nullptr) numbered.emplace(slot.number, nullptr);
+  for (const auto& [number, instance] : numbered) report_state(instance, number, events);
+}
+
+struct Session::Applier {
+  Session& session;
+  EventSink& events;
+
+  void operator()(const command::SetVariable& set) const { session.set_variable(set.id, set.value); }
+  void operator()(const command::Update& update) const {
+    // A command that cannot report its state fails before any pass.
+    if (session.current() == nullptr && !session.current_is_placeholder()) session.require_current();
+    session.update(update.passes, update.draw);
+    session.report_current(events);
+  }
+  void operator()(const command::Draw&) const { session.draw(); }
+  void operator()(const command::ReportState& report) const {
+    if (report.all)
+      session.report_all(events);
+    else
+      session.report_current(events);
+  }
+  void operator()(const command::Wait& wait) const { session.wait(wait.seconds); }
+  void operator()(const command::Frame&) const { session.run_frame(); }
+  void operator()(const command::Press& press) const { session.press(press, events); }
+  void operator()(const command::Hover& hover) const { session.hover(hover, events); }
+  void operator()(const command::Service& service) const {
+    GaugeInstance& instance = session.require_current();
+    if (instance.gauge().version != gauge_kit::kHeaderVersion800)
+      throw SessionError(std::string("service needs a version 800 gauge; \"") + instance.gauge().name +
+                         "\" has version " + std::to_string(instance.gauge().version));
+    instance.service(service.id);
+    events.on(event::Service{service.id});
+  }
+  void operator()(const command::NewInstance&) const {
+    events.on(event::NewInstance{session.add_instance().number()});
+  }
+  void operator()(const command::Use& use) const { session.use(use.instance); }
+  void operator()(const command::Kill&) const { session.kill_current(); }
+  void operator()(const command::Reload&) const {
+    try {
+      session.reload();
+    } catch (const HostError& error) {
+      throw SessionError(error.what());
+    }
+  }
+  void operator()(const command::ReportSound&) const { events.on(sound_report()); }
+  void operator()(const command::Fail& fail) const { session.fail(fail.key); }
+  void operator()(const command::Repair& repair) const { session.repair(repair.key); }
+  void operator()(const command::Night& night) const { session.set_night(night.on); }
+};
+
+void Session::apply(const Command& command, EventSink& events) {
+  std::visit(Applier{*this, events}, command);
 }
 
 }  // namespace panel_host

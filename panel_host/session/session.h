@@ -1,6 +1,7 @@
 // A panel session: gauge instances on a panel (a single gauge is a panel of
 // one), the host variables, failures, night lighting and a clock. Every front
-// end (run, render, serve) drives the gauges through one of these.
+// end (run, render, serve) drives the gauges through one of these, in typed
+// commands (commands.h) that answer in typed events (events.h).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
+#include "events.h"
 #include "panel_file/panel_config.h"
 #include "runtime/host.h"
+#include "session_error.h"
 
 namespace panel_host {
 
@@ -76,15 +80,19 @@ class Session {
   const std::vector<SessionWarning>& warnings() const { return warnings_; }
   std::vector<GaugeInstance*> live_instances() const { return host_.live_instances(); }
 
+  // Carries out `command`; what it reports goes to `events`. Throws
+  // SessionError when it cannot be carried out.
+  void apply(const Command& command, EventSink& events);
+
   // The instance commands act on; null when it was killed.
   GaugeInstance* current() const;
   int current_number() const { return current_; }
   // Whether the current number is a placeholder's.
   bool current_is_placeholder() const;
-  // The current instance; throws ScriptError when there is none.
+  // The current instance; throws SessionError when there is none.
   GaugeInstance& require_current() const;
-  // Makes instance `number` current; throws ScriptError naming `as_written`.
-  void use(int number, const std::string& as_written);
+  // Makes instance `number` current; throws SessionError.
+  void use(int number);
 
   // Host state.
   void set_variable(std::uint32_t id, double value) { host_.variables().set(id, value); }
@@ -117,7 +125,7 @@ class Session {
   // Called after every frame that `wait` or `run_frame` runs.
   std::function<void(Session&)> after_frame;
 
-  // Another instance of the current gauge, made current.
+  // Another instance of the current gauge, made current. Throws SessionError.
   GaugeInstance& add_instance();
   void kill_current();
   // Unloads every module and loads it afresh: instances start again from 1.
@@ -130,8 +138,21 @@ class Session {
   std::uint64_t layout_version() const { return layout_version_; }
 
  private:
+  struct Applier;
+
   void load_slots();
   void fill_slot(PanelSlot& slot);
+  // The placeholder slot of instance `number`, if it is one.
+  const PanelSlot* placeholder_slot(int number) const;
+  static std::string placeholder_problem(const PanelSlot& slot);
+  // Instance `number` as a mouse command names it (the current one when not
+  // given); throws SessionError.
+  GaugeInstance& mouse_target(std::optional<int> number) const;
+  void press(const command::Press& press, EventSink& events);
+  void hover(const command::Hover& hover, EventSink& events);
+  void report_state(GaugeInstance* instance, int number, EventSink& events);
+  void report_current(EventSink& events);
+  void report_all(EventSink& events);
 
   Host& host_;
   bool panel_ = false;
@@ -145,6 +166,7 @@ class Session {
   std::uint64_t waited_frames_ = 0;  // frames that `wait` has run
   std::uint64_t frames_ = 0;
   std::uint64_t layout_version_ = 0;
+  event::InstanceState reported_;  // reused, so that reporting allocates nothing
 };
 
 }  // namespace panel_host

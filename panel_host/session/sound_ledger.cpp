@@ -13,13 +13,12 @@ const gauge_sound::Ledger& sound_ledger() {
   return GaugeSoundLedger;
 }
 
-Json sound_event() {
+event::Sound sound_report() {
   const gauge_sound::Ledger& ledger = sound_ledger();
-  return {{"event", "sound"},
-          {"resident", ledger.loads > ledger.unloads},
-          {"loads", ledger.loads},
-          {"unloads", ledger.unloads},
-          {"terminate_calls", ledger.terminate_calls}};
+  return {.resident = ledger.loads > ledger.unloads,
+          .loads = ledger.loads,
+          .unloads = ledger.unloads,
+          .terminate_calls = ledger.terminate_calls};
 }
 
 }  // namespace panel_host

@@ -15,7 +15,7 @@
 #include "common/host_error.h"
 #include "feeds/session_recorder.h"
 #include "runtime/host.h"
-#include "session/reporter.h"
+#include "script/script_runner.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ using panel_host::feeds::ScriptReplay;
 struct Replayed {
   panel_host::Host host;
   panel_host::Session session{host, CORVEL1_MODULE, "Altimetro"};
-  panel_host::SilentReporter silent;
-  panel_host::ScriptInterpreter interpreter{session, silent};
+  panel_host::NoEvents no_events;
+  panel_host::ScriptRunner runner{session, no_events};
 
   // The altitude before each of `frames` frames, the replay's lines for that
   // frame carried out.
   std::vector<double> play(ScriptReplay& replay, int frames) {
     std::vector<double> seen;
     for (int i = 0; i < frames; ++i) {
-      EXPECT_FALSE(replay.before_frame(interpreter).has_value());
+      EXPECT_FALSE(replay.before_frame(runner).has_value());
       seen.push_back(session.variable(74));
       session.run_frame();
     }
@@ -88,12 +88,12 @@ TEST(ScriptReplay, SeekRunsTheFramesAndStopsBeforeTheLinesOfItsTime) {
   std::istringstream script(kClimb);
   ScriptReplay replay(script, "climb.script", 18);
   const std::uint64_t frames = replayed.session.frames();
-  EXPECT_FALSE(replay.seek(0.5, replayed.interpreter, replayed.session).has_value());
+  EXPECT_FALSE(replay.seek(0.5, replayed.runner, replayed.session).has_value());
   EXPECT_EQ(replayed.session.frames() - frames, 9u);
   EXPECT_DOUBLE_EQ(replayed.session.variable(74), 100);
   EXPECT_EQ(replayed.play(replay, 1), steps({{1, 200}}));
   // Past the end it lands at the end.
-  replay.seek(100, replayed.interpreter, replayed.session);
+  replay.seek(100, replayed.runner, replayed.session);
   EXPECT_DOUBLE_EQ(replay.position(), 2.5);
 }
 
@@ -101,7 +101,7 @@ TEST(ScriptReplay, AFailingLineIsNamedAndSkipped) {
   Replayed replayed;
   std::istringstream script("set 74 100\nbogus 1\nset 74 150\nwait 1\n");
   ScriptReplay replay(script, "odd.script", 18);
-  const std::optional<std::string> failed = replay.before_frame(replayed.interpreter);
+  const std::optional<std::string> failed = replay.before_frame(replayed.runner);
   ASSERT_TRUE(failed.has_value());
   EXPECT_EQ(failed->rfind("odd.script:2: ", 0), 0u) << *failed;
   EXPECT_DOUBLE_EQ(replayed.session.variable(74), 150);

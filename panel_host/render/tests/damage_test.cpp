@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "render/panel_view.h"
-#include "session/script_interpreter.h"
+#include "script/script_runner.h"
 #include "test_gauges.h"
 
 namespace {
@@ -116,8 +116,8 @@ class DamageTracking : public testing::TestWithParam<double> {};
 struct DemoPanel {
   explicit DemoPanel(double scale) : viewed(std::string(DEMO_DIR) + "/panel.cfg", scale) {
     std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
-    panel_host::SilentReporter reporter;
-    panel_host::ScriptInterpreter(viewed.session, reporter).run(script, "cruise.script");
+    panel_host::NoEvents no_events;
+    panel_host::ScriptRunner(viewed.session, no_events).run(script, "cruise.script");
   }
   render_tests::ViewedSession viewed;
 };

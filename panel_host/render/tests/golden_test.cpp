@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "session/script_interpreter.h"
+#include "script/script_runner.h"
 #include "test_gauges.h"
 
 namespace {
@@ -44,8 +44,8 @@ TEST_P(Golden, GaugeLooksAsItsGoldenImage) {
   render_tests::ViewedSession viewed(render_tests::module_path(golden.module), golden.gauge, 1.0);
   panel_host::PanelView& view = viewed.view;
   std::istringstream script(golden.script);
-  panel_host::SilentReporter reporter;
-  panel_host::ScriptInterpreter(viewed.session, reporter).run(script, golden.name);
+  panel_host::NoEvents no_events;
+  panel_host::ScriptRunner(viewed.session, no_events).run(script, golden.name);
   viewed.session.run_frame();
   cairo_surface_t* actual = view.paint();
   const std::string golden_path = std::string(GOLDEN_DIR) + "/" + golden.name + ".png";

@@ -13,9 +13,10 @@
 #include "launch/session_source.h"
 #include "render/panel_view.h"
 #include "render/png_writer.h"
+#include "script/script_runner.h"
 #include "serve/base64.h"
 #include "serve/frame_damage.h"
-#include "session/script_interpreter.h"
+#include "session/event_json.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct DemoPanel {
     opened = panel_host::open_session(options, std::cerr);
     view = std::make_unique<panel_host::PanelView>(*opened->session, 1.0);
     std::ifstream script(std::string(DEMO_DIR) + "/cruise.script");
-    panel_host::SilentReporter reporter;
-    panel_host::ScriptInterpreter(*opened->session, reporter).run(script, "cruise.script");
+    panel_host::NoEvents no_events;
+    panel_host::ScriptRunner(*opened->session, no_events).run(script, "cruise.script");
     for (int i = 0; i < 3; ++i) frame();
     damage.take();
   }
@@ -90,27 +91,37 @@ void ServedFrameMoving(benchmark::State& state) {
   state.counters["sent_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
 
-// The states of every instance a frame message carries, found and compared
-// with what the clients were last sent, while the gauges move.
+// The states of every instance a frame message carries, found, compared
+// with what the clients were last sent and written when they changed, while
+// the gauges move.
 void FrameStates(benchmark::State& state) {
   DemoPanel& panel = demo();
-  std::map<int, panel_host::Json> sent;
+  std::map<int, std::vector<panel_host::event::ElementState>> sent;
+  panel_host::CollectedEvents states;
+  std::string text;
   double changed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     panel.move();
     panel.opened->session->run_frame();
     state.ResumeTiming();
-    panel_host::CollectingReporter states;
-    panel_host::ScriptInterpreter(*panel.opened->session, states).run_line("state all", 0);
-    for (panel_host::Json& instance : states.events) {
-      instance.erase("event");
-      panel_host::Json& last = sent[instance["instance"].get<int>()];
-      if (last != instance["elements"]) {
-        last = instance["elements"];
-        ++changed;
-      }
+    states.events.clear();
+    panel.opened->session->apply(panel_host::command::ReportState{.all = true}, states);
+    text.clear();
+    panel_host::JsonText out(text, panel_host::JsonText::Style::Compact);
+    out.begin_array();
+    for (const panel_host::SessionEvent& reported : states.events) {
+      const auto& instance = std::get<panel_host::event::InstanceState>(reported);
+      std::vector<panel_host::event::ElementState>& last = sent[instance.instance];
+      if (last == instance.elements) continue;
+      last = instance.elements;
+      out.begin_object();
+      panel_host::write_event_members(out, reported);
+      out.end_object();
+      ++changed;
     }
+    out.end_array();
+    benchmark::DoNotOptimize(text.data());
   }
   state.counters["changed_per_frame"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
 }

@@ -1,6 +1,6 @@
-// Night lighting and the failure keys, carried out as script lines.
+// Night lighting and the failure keys, switched through their endpoints.
 
-import { postScript } from './api.js';
+import { postJson } from './api.js';
 
 export class Switches {
   constructor(nightBox, failuresContainer, onError) {
@@ -10,7 +10,7 @@ export class Switches {
     this.keys = '';
     this.boxes = new Map();
     nightBox.addEventListener('change', () =>
-      this.send(`night ${nightBox.checked ? 'on' : 'off'}`, () => (nightBox.checked = !nightBox.checked)),
+      this.send('/api/night', { on: nightBox.checked }, () => (nightBox.checked = !nightBox.checked)),
     );
   }
 
@@ -43,7 +43,7 @@ export class Switches {
       box.type = 'checkbox';
       box.dataset.key = key;
       box.addEventListener('change', () =>
-        this.send(`${box.checked ? 'fail' : 'repair'} ${key}`, () => (box.checked = !box.checked)),
+        this.send('/api/failures', { [key]: box.checked }, () => (box.checked = !box.checked)),
       );
       const text = document.createElement('span');
       text.textContent = `Failure key ${key}`;
@@ -53,13 +53,12 @@ export class Switches {
     }
   }
 
-  async send(line, undo) {
+  async send(path, body, undo) {
     try {
-      const result = await postScript(line);
-      if (!result.ok) throw new Error(result.error);
+      await postJson(path, body);
     } catch (error) {
       undo();
-      this.onError(`${line}: ${error.message || error}`);
+      this.onError(error.message || String(error));
     }
   }
 }

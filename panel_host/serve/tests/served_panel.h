@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "report/json_text.h"
+#include "common/json_text.h"
 
 namespace serve_test {
 

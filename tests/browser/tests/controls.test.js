@@ -64,7 +64,7 @@ test('a failure switch freezes its element until repaired', async ({ page }) => 
   await waitForVariable(page, altitude, 1000);
   await expect.poll(async () => needleAngles(await elementsOf(page, altimeter.instance))).not.toEqual([]);
   const failure = page.locator('#failures input[data-key="7"]');
-  await Promise.all([page.waitForResponse('**/api/script'), failure.check()]);
+  await Promise.all([page.waitForResponse('**/api/failures'), failure.check()]);
   // Let the frames settle, then move the variable: the failed needles stay.
   await page.waitForTimeout(300);
   const frozen = needleAngles(await elementsOf(page, altimeter.instance));
@@ -73,7 +73,7 @@ test('a failure switch freezes its element until repaired', async ({ page }) => 
   await page.waitForTimeout(500);
   expect(needleAngles(await elementsOf(page, altimeter.instance))).toEqual(frozen);
 
-  await Promise.all([page.waitForResponse('**/api/script'), failure.uncheck()]);
+  await Promise.all([page.waitForResponse('**/api/failures'), failure.uncheck()]);
   await expect.poll(async () => needleAngles(await elementsOf(page, altimeter.instance))).not.toEqual(frozen);
 });
 

@@ -1,4 +1,5 @@
-// One line of a scenario script, split into its command and arguments.
+// The words of a script line: its command and arguments, and the parsers
+// of the numbers they hold.
 #pragma once
 
 #include <cstdint>

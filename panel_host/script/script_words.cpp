@@ -1,4 +1,4 @@
-#include "script_line.h"
+#include "script_words.h"
 
 #include <cerrno>
 #include <charconv>

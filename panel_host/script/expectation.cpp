@@ -188,9 +188,9 @@ ExpectOutcome hover_expectation(const ScriptLine& line, const MouseMemory& mouse
 
 }  // namespace
 
-Json tooltip_json(const MouseHit& hit) {
-  if (hit.tooltip_text != nullptr) return hit.tooltip_text;
-  if (hit.tooltip_id != 0) return "tooltip " + std::to_string(hit.tooltip_id);
+Json tooltip_json(const event::Hover& hover) {
+  if (hover.tooltip_text) return *hover.tooltip_text;
+  if (hover.tooltip_id != 0) return "tooltip " + std::to_string(hover.tooltip_id);
   return nullptr;
 }
 

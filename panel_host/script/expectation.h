@@ -5,11 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "report/json_text.h"
+#include "common/json_text.h"
 #include "runtime/gauge_instance.h"
-#include "runtime/host.h"
-#include "runtime/mouse_regions.h"
-#include "script_line.h"
+#include "script_words.h"
+#include "session/events.h"
 
 namespace panel_host {
 
@@ -23,7 +22,7 @@ struct ExpectOutcome {
 // `expect cursor` and `expect tooltip`.
 struct MouseMemory {
   std::optional<std::vector<KeyEvent>> click_keys;
-  std::optional<MouseHit> hover;
+  std::optional<event::Hover> hover;
 };
 
 // Checks `expect ...` (the line's arguments) on `instance`, the current one;
@@ -34,6 +33,6 @@ ExpectOutcome check_expectation(const ScriptLine& line, const GaugeInstance* ins
 
 // A hover's tooltip as the host shows it: the text record's text, else
 // "tooltip ID", else null.
-Json tooltip_json(const MouseHit& hit);
+Json tooltip_json(const event::Hover& hover);
 
 }  // namespace panel_host

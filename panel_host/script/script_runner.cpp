@@ -1,0 +1,50 @@
+#include "script_runner.h"
+
+#include "common/host_error.h"
+#include "common/text_lines.h"
+
+namespace panel_host {
+
+void ScriptRunner::Watch::on(const SessionEvent& event) {
+  if (const auto* click = std::get_if<event::Click>(&event)) mouse_.click_keys = click->key_events;
+  if (const auto* hover = std::get_if<event::Hover>(&event)) mouse_.hover = *hover;
+  next_.on(event);
+}
+
+void ScriptRunner::run_line(std::string_view text, int number) {
+  const ScriptStep step = parse_script_line(text);
+  if (const auto* command = std::get_if<Command>(&step)) {
+    Watch watch(events_, mouse_);
+    session_.apply(*command, watch);
+  } else if (const auto* expect = std::get_if<ExpectLine>(&step)) {
+    ExpectOutcome outcome = check_expectation(expect->words, session_.current(), mouse_);
+    ++(outcome.passed ? passed_ : failed_);
+    events_.on(
+        event::Expectation{number, outcome.passed, std::move(outcome.expected), std::move(outcome.actual)});
+  }
+}
+
+void ScriptRunner::run(std::istream& in, const std::string& name) {
+  std::string text;
+  auto failed = [&](int number, const char* message) {
+    return HostError(name + ":" + std::to_string(number) + ": " + message);
+  };
+  for (int number = 1;; ++number) {
+    try {
+      if (!read_text_line(in, text)) break;
+      run_line(text, number);
+    } catch (const ScriptError& error) {
+      throw failed(number, error.what());
+    } catch (const SessionError& error) {
+      throw failed(number, error.what());
+    } catch (const LineTooLong& error) {
+      throw failed(number, error.what());
+    }
+  }
+}
+
+std::string ScriptRunner::expect_summary() const {
+  return std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed";
+}
+
+}  // namespace panel_host
