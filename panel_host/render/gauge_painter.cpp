@@ -1,9 +1,11 @@
 #include "gauge_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "common/host_error.h"
 #include "runtime/picture.h"
@@ -35,6 +37,25 @@ constexpr double kCentre = 0.5;
 
 // Rows of a turned needle's picture sampled together.
 constexpr int kNeedleBand = 8;
+
+// The corners of a needle's bitmap turned to `angle` about its pivot, a
+// pixel around it for the filter, in gauge pixels, in order around its edge.
+struct Corner {
+  double x, y;
+};
+std::array<Corner, 4> needle_corners(const ElementHeader& element, BitmapSize size, double angle) {
+  const double turn = radians(angle);
+  const double cosine = std::cos(turn), sine = std::sin(turn);
+  const double left = -1.0, top = -1.0, right = size.width + 1.0, bottom = size.height + 1.0;
+  std::array<Corner, 4> corners;
+  int corner = 0;
+  for (const auto& [u, v] : {std::pair{left, top}, {left, bottom}, {right, bottom}, {right, top}}) {
+    const double du = u - element.pivot.x - kCentre, dv = v - element.pivot.y - kCentre;
+    corners[corner++] = {element.position.x + kCentre + du * cosine - dv * sine,
+                         element.position.y + kCentre + du * sine + dv * cosine};
+  }
+  return corners;
+}
 
 std::string element_name(const GaugeInstance& instance, std::size_t index) {
   return instance.module().path() + ": gauge \"" + instance.gauge().name + "\": element " +
@@ -91,17 +112,15 @@ void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std
                      state.element().position.x + state.placement.dx,
                      state.element().position.y + state.placement.dy, dark);
         break;
-      case ElementKind::Needle:
-        paint_needle(target, state, dark);
-        break;
       case ElementKind::MovingImage:
         paint_moving_image(target, state, dark);
         break;
       case ElementKind::Sprite:
         paint_sprite(target, state, dark);
         break;
+      case ElementKind::Needle:
       case ElementKind::String:
-        paint_string(target, state, i, view, dark);
+        // Drawn into pictures of their own (draw_needle_picture, prepare_string).
         break;
     }
   }
@@ -119,28 +138,6 @@ void GaugePainter::paint_bitmap(cairo_t* cr, const ElementState& state, std::int
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   cairo_rectangle(cr, x, y, size.width, size.height);
   cairo_fill(cr);
-}
-
-void GaugePainter::paint_needle(cairo_t* cr, const ElementState& state, bool dark) {
-  const ElementHeader& element = state.element();
-  const LoadedModule& module = instance_.module();
-  cairo_surface_t* surface = bitmaps_.get(module, element.bitmap_id, is_transparent(element), dark);
-  const BitmapSize size = bitmaps_.size(module, element.bitmap_id);
-  // The needle reaches at most its bitmap's diagonal plus the pivot's distance from it.
-  const double reach = std::hypot(size.width, size.height) + std::hypot(element.pivot.x, element.pivot.y);
-  if (element.position.x - reach >= size_.width || element.position.y - reach >= size_.height ||
-      element.position.x + reach <= 0 || element.position.y + reach <= 0)
-    return;
-  cairo_save(cr);
-  cairo_translate(cr, element.position.x + kCentre, element.position.y + kCentre);
-  cairo_rotate(cr, radians(state.placement.angle));
-  cairo_translate(cr, -(element.pivot.x + kCentre), -(element.pivot.y + kCentre));
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  // One pixel around the bitmap lets the filter soften its edges.
-  cairo_rectangle(cr, -1, -1, size.width + 2, size.height + 2);
-  cairo_fill(cr);
-  cairo_restore(cr);
 }
 
 void GaugePainter::paint_moving_image(cairo_t* cr, const ElementState& state, bool dark) {
@@ -231,12 +228,6 @@ bool GaugePainter::prepare_string(const ElementState& state, std::size_t index, 
   }
 }
 
-void GaugePainter::paint_string(cairo_t* cr, const ElementState& state, std::size_t index,
-                                const GaugeView& view, bool dark) {
-  prepare_string(state, index, view, dark);
-  if (strings_[index].image() != nullptr) strings_[index].paint(cr);
-}
-
 GaugePainter::ElementLook GaugePainter::look_of(const ElementState& state, bool night) const {
   const ElementHeader& element = state.element();
   ElementLook look;
@@ -280,21 +271,15 @@ DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view
       break;
     }
     case ElementKind::Needle: {
-      const BitmapSize size = bitmaps_.size(module, element.bitmap_id);
-      const double turn = radians(state.placement.angle);
-      const double cosine = std::cos(turn), sine = std::sin(turn);
       box[0] = box[1] = 1e300;
       box[2] = box[3] = -1e300;
-      for (const double u : {-1.0, size.width + 1.0})
-        for (const double v : {-1.0, size.height + 1.0}) {
-          const double du = u - element.pivot.x - kCentre, dv = v - element.pivot.y - kCentre;
-          const double x = element.position.x + kCentre + du * cosine - dv * sine;
-          const double y = element.position.y + kCentre + du * sine + dv * cosine;
-          box[0] = std::min(box[0], x);
-          box[1] = std::min(box[1], y);
-          box[2] = std::max(box[2], x);
-          box[3] = std::max(box[3], y);
-        }
+      for (const Corner& corner :
+           needle_corners(element, bitmaps_.size(module, element.bitmap_id), state.placement.angle)) {
+        box[0] = std::min(box[0], corner.x);
+        box[1] = std::min(box[1], corner.y);
+        box[2] = std::max(box[2], corner.x);
+        box[3] = std::max(box[3], corner.y);
+      }
       break;
     }
     case ElementKind::MovingImage: {
@@ -356,20 +341,16 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
   clear_picture(picture);
   pixman_transform transform;
   if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) return;
-  // Where the bitmap can show (a pixel around it for the filter), in the
-  // picture's pixels: the turned rectangle's corners.
-  const BitmapSize size = bitmaps_.size(instance_.module(), element.bitmap_id);
+  // Where the bitmap can show, in the picture's pixels: the turned
+  // rectangle's corners.
   double corner_x[4], corner_y[4];
   int corner = 0;
-  for (const double u : {-1.0, size.width + 1.0})
-    for (const double v : {-1.0, size.height + 1.0}) {
-      const double du = u - element.pivot.x - kCentre, dv = v - element.pivot.y - kCentre;
-      corner_x[corner] = scale_x * (du * cosine - dv * sine) - shift_x;
-      corner_y[corner] = scale_y * (du * sine + dv * cosine) - shift_y;
-      ++corner;
-    }
-  // Around the edge: corners 0, 1, 3, 2.
-  const int order[4] = {0, 1, 3, 2};
+  for (const Corner& turned :
+       needle_corners(element, bitmaps_.size(instance_.module(), element.bitmap_id), state.placement.angle)) {
+    corner_x[corner] = scale_x * turned.x + view.x - picture.rect.x;
+    corner_y[corner] = scale_y * turned.y + view.y - picture.rect.y;
+    ++corner;
+  }
   pixman_image_set_transform(bitmap, &transform);
   pixman_image_set_filter(bitmap, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   // The bitmap is sampled band by band, each only as wide as the turned
@@ -378,7 +359,7 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
     const int bottom = std::min(top + kNeedleBand, picture.rect.height);
     double left = 1e300, right = -1e300;
     for (int edge = 0; edge < 4; ++edge) {
-      const int from = order[edge], to = order[(edge + 1) % 4];
+      const int from = edge, to = (edge + 1) % 4;
       const double x0 = corner_x[from], y0 = corner_y[from], x1 = corner_x[to], y1 = corner_y[to];
       const double low = std::max(std::min(y0, y1), static_cast<double>(top));
       const double high = std::min(std::max(y0, y1), static_cast<double>(bottom));

@@ -35,8 +35,9 @@ class GaugePainter {
   // The root bitmap's size: the gauge's own pixels.
   BitmapSize size() const { return size_; }
 
-  // Draws elements [first, last) of the drawing order onto `target`, whose
-  // user space must be device space; clipped to the gauge.
+  // Draws the bitmaps of elements [first, last) of the drawing order onto
+  // `target`, whose user space must be device space; clipped to the gauge.
+  // Needles and strings are drawn into pictures of their own by refresh().
   void paint(cairo_t* target, const GaugeView& view, bool night, std::size_t first, std::size_t last);
   void paint(cairo_t* target, const GaugeView& view, bool night) {
     paint(target, view, night, 0, instance_.elements().size());
@@ -63,11 +64,8 @@ class GaugePainter {
  private:
   void paint_element(cairo_t* cr, const ElementState& state, const GaugeView& view, bool night);
   void paint_bitmap(cairo_t* cr, const ElementState& state, std::int32_t id, double x, double y, bool dark);
-  void paint_needle(cairo_t* cr, const ElementState& state, bool dark);
   void paint_moving_image(cairo_t* cr, const ElementState& state, bool dark);
   void paint_sprite(cairo_t* cr, const ElementState& state, bool dark);
-  void paint_string(cairo_t* cr, const ElementState& state, std::size_t index, const GaugeView& view,
-                    bool dark);
 
   // What an element's picture depends on besides the view.
   struct ElementLook {

@@ -17,16 +17,6 @@ bool overlaps(const GaugeView& a, const GaugeView& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-int device_pixels(double units, double scale) {
-  return static_cast<int>(std::lround(units * scale));
-}
-
-void check_frame_size(int width, int height, const std::string& what) {
-  if (width < 1 || height < 1 || width > kLargestFrameSide || height > kLargestFrameSide)
-    throw HostError(what + ": a frame of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels; the host draws 1 ... " + std::to_string(kLargestFrameSide) + " on a side");
-}
-
 }  // namespace
 
 PanelView::PanelView(Session& session, double scale, Warnings& warnings, std::size_t pixel_bytes)

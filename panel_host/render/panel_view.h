@@ -15,15 +15,13 @@
 #include "cairo_handles.h"
 #include "common/warnings.h"
 #include "fonts.h"
+#include "frame_size.h"
 #include "gauge_painter.h"
 #include "pixel_budget.h"
 #include "runtime/host.h"
 #include "session/session.h"
 
 namespace panel_host {
-
-// Frames larger than this on a side are refused.
-inline constexpr int kLargestFrameSide = 16384;
 
 class PanelView {
  public:

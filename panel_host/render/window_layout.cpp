@@ -8,13 +8,6 @@
 #include "panel_view.h"
 
 namespace panel_host {
-namespace {
-
-int device_pixels(double units, double scale) {
-  return static_cast<int>(std::lround(units * scale));
-}
-
-}  // namespace
 
 WindowLayout lay_out_window(const PanelConfig& config, const PanelWindow& window, double scale,
                             PixelBudget& budget, Warnings& warnings) {
@@ -75,11 +68,7 @@ WindowLayout lay_out_window(const PanelConfig& config, const PanelWindow& window
     layout.width = device_pixels(units_wide, scale);
     layout.height = device_pixels(units_high, scale);
   }
-  if (layout.width < 1 || layout.height < 1 || layout.width > kLargestFrameSide ||
-      layout.height > kLargestFrameSide)
-    throw HostError(at_window + ": a frame of " + std::to_string(layout.width) + " x " +
-                    std::to_string(layout.height) + " pixels; the host draws 1 ... " +
-                    std::to_string(kLargestFrameSide) + " on a side");
+  check_frame_size(layout.width, layout.height, at_window);
   layout.background_colour = window.background_colour;
   return layout;
 }

@@ -5,6 +5,7 @@
 
 #include "bitmap_surfaces.h"
 #include "common/host_error.h"
+#include "frame_size.h"
 #include "panel_view.h"
 
 namespace panel_host {
@@ -20,10 +21,7 @@ Surface compose_window_row(const std::vector<TitledFrame>& windows, FontLibrary&
     frames_high = std::max(frames_high, static_cast<double>(cairo_image_surface_get_height(window.frame)));
   }
   const double height = margin + band + frames_high + margin;
-  if (width > kLargestFrameSide || height > kLargestFrameSide)
-    throw HostError("the windows side by side make a picture of " + std::to_string(std::lround(width)) +
-                    " x " + std::to_string(std::lround(height)) + " pixels; the host draws up to " +
-                    std::to_string(kLargestFrameSide) + " on a side");
+  check_frame_size(width, height, "the windows side by side");
   Surface row = make_image_surface(static_cast<int>(width), static_cast<int>(height));
   Context context(cairo_create(row.get()));
   cairo_t* cr = context.get();
