@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "feeds/capture_import.h"
 #include "feeds/capture_split.h"
-#include "feeds/import_command.h"
 #include "feeds/record_decoder.h"
 #include "render/webp_animation.h"
 

@@ -1,33 +1,62 @@
-#include "render_command.h"
-
+// `panel-host render`: draws one gauge (MODULE GAUGE) or a window of a panel
+// (PANEL.cfg; --window all: every visible window in a row) to a PNG file,
+// after --set values, --fail keys, --night and a script, and one last frame;
+// with --expect, compares it with a golden one. --list prints the panel's
+// windows and gauges as JSON lines instead.
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
 
+#include "command_options.h"
 #include "common/host_error.h"
-#include "fonts.h"
-#include "golden_compare.h"
+#include "common/names.h"
 #include "panel_file/window_choice.h"
-#include "panel_lookup.h"
-#include "panel_view.h"
-#include "png_writer.h"
+#include "platform/input_files.h"
+#include "render/fonts.h"
+#include "render/golden_compare.h"
+#include "render/panel_lookup.h"
+#include "render/panel_view.h"
+#include "render/png_writer.h"
+#include "render/script_animation.h"
+#include "render/window_row.h"
 #include "report/panel_listing.h"
 #include "script/script_runner.h"
-#include "script_animation.h"
-#include "window_row.h"
 
 namespace panel_host {
 namespace {
 
-constexpr double kLargestScale = 16.0;
+struct RenderOptions {
+  SourceArguments arguments;
+  SourceOptions source;
+  std::string output;              // "-": standard output
+  std::vector<std::string> sets;   // ID=VALUE
+  std::vector<std::string> fails;  // failure keys
+  std::string script;
+  bool night = false;
+  double scale = 1.0;
+  std::string scale_text = "1";  // as written, for messages
+  std::string golden;            // --expect
+  int tolerance = 0;
+  // --animate: one frame every 1/fps seconds of the script's clock, from
+  // `from` to `to`, as an animated WebP (lossless without a quality).
+  std::string animation;
+  double fps = 18.0;
+  double from = 0.0;
+  std::optional<double> to;
+  std::optional<float> quality;
+  bool list = false;  // print the panel's windows as JSON lines instead of drawing
+};
 
-void apply_set(Session& session, const std::string& assignment) {
+command::SetVariable variable_set(const std::string& assignment) {
   const std::size_t equals = assignment.find('=');
   try {
     if (equals == std::string::npos) throw ScriptError("expected ID=VALUE");
     const auto id = parse_integer(assignment.substr(0, equals), "variable id", 0, UINT32_MAX);
-    session.set_variable(static_cast<std::uint32_t>(id), parse_value(assignment.substr(equals + 1), "value"));
+    return {static_cast<std::uint32_t>(id), parse_value(assignment.substr(equals + 1), "value")};
   } catch (const ScriptError& error) {
     throw HostError("--set " + assignment + ": " + error.what());
   }
@@ -56,13 +85,6 @@ Surface copy_surface(cairo_surface_t* source) {
   return copy;
 }
 
-bool ends_with(const std::string& path, const std::string& suffix) {
-  if (path.size() < suffix.size()) return false;
-  std::string tail = path.substr(path.size() - suffix.size());
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == suffix;
-}
-
 struct DrawnWindow {
   std::unique_ptr<OpenedSession> opened;
   std::unique_ptr<PanelView> view;
@@ -79,17 +101,12 @@ int list_panel(const RenderOptions& options, std::ostream& out, std::ostream& me
 }
 
 int render_once(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
-  if (!(options.scale > 0.0 && options.scale <= kLargestScale))
-    throw HostError("--scale " + options.scale_text + ": expected a scale above 0 and up to 16");
   const bool panel = names_panel_config(options.source.source);
-  if (panel && !options.source.gauge.empty())
-    throw HostError(options.source.source + ": a panel.cfg is rendered whole; drop the gauge name '" +
-                    options.source.gauge + "'");
   if (options.list) return list_panel(options, out, messages);
   if (options.output.empty() && options.animation.empty())
     throw HostError("render: give -o FILE.png, --animate FILE.webp or both");
   if (!options.animation.empty()) {
-    if (!ends_with(options.animation, ".webp"))
+    if (!ends_without_case(options.animation, ".webp"))
       throw HostError("--animate " + options.animation + ": the animation must be a .webp file");
     check_writable_path(options.animation);
     if (options.script.empty()) throw HostError("--animate needs a --script whose wait lines move the clock");
@@ -99,12 +116,14 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
       throw HostError("--from and --to: expected 0 <= from < to");
   }
   if (!options.output.empty() && options.output != "-") {
-    if (!ends_with(options.output, ".png"))
+    if (!ends_without_case(options.output, ".png"))
       throw HostError("-o " + options.output + ": the output must be a .png file (or - for standard output)");
     check_writable_path(options.output);
   }
   std::vector<std::int32_t> keys;
   for (const std::string& key : options.fails) keys.push_back(failure_key(key));
+  std::vector<command::SetVariable> sets;
+  for (const std::string& assignment : options.sets) sets.push_back(variable_set(assignment));
   std::ifstream script;
   if (!options.script.empty()) {
     check_input_file(options.script);
@@ -133,11 +152,12 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     drawn.opened = window != nullptr ? open_window(options.source, *config, *window, warnings)
                                      : open_session(options.source, messages);
     Session& session = *drawn.opened->session;
-    session.set_night(options.night);
+    NoEvents none;
+    session.apply(command::Night{options.night}, none);
     for (const std::int32_t key : session.failure_keys()) listed.push_back(key);
-    for (const std::int32_t key : keys) session.fail(key);
+    for (const std::int32_t key : keys) session.apply(command::Fail{key}, none);
     drawn.view = std::make_unique<PanelView>(session, options.scale, warnings);
-    for (const std::string& assignment : options.sets) apply_set(session, assignment);
+    for (const command::SetVariable& set : sets) session.apply(set, none);
     return drawn;
   };
   auto warn_unlisted_keys = [&] {
@@ -214,13 +234,52 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   return status;
 }
 
-}  // namespace
-
-int render(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
+int render(RenderOptions& options) {
+  const ReadSource read = read_source(options.arguments, "render", SourceShape::Source);
+  options.source = read.options;
+  options.scale = checked_scale(options.scale_text);
   struct ReleaseFonts {
     ~ReleaseFonts() { release_font_caches(); }
   } release;
-  return render_once(options, out, messages);
+  return render_once(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+CommandEntry add_render_command(CLI::App& app) {
+  auto options = std::make_shared<RenderOptions>();
+  SourceArguments& source = options->arguments;
+  CLI::App* command =
+      app.add_subcommand("render", "Draw a gauge (MODULE GAUGE) or a panel (PANEL.cfg) to a PNG file");
+  add_source(command, source, SourceShape::Source);
+  command->add_option("-o,--output", options->output,
+                      "PNG file to write, or - for standard output (or --animate; not with --list)");
+  command->add_flag("--list", options->list,
+                    "Print a panel's windows and gauges as JSON lines instead of drawing");
+  add_repeatable(command, "--set", options->sets, "Host variable ID=VALUE before the script (repeatable)");
+  command->add_option("--script", options->script, "Script carried out before drawing");
+  add_repeatable(command, "--fail", options->fails, "Failure key to activate (repeatable)");
+  command->add_flag("--night", options->night, "Darken every element that is not lit");
+  command->add_option("--scale", options->scale_text,
+                      "Output pixels per gauge pixel or size_mm unit (default 1)");
+  add_gauge_folders(command, source);
+  add_window(command, source,
+             "A panel's window: section, title or ident; all: every visible window in a row");
+  add_rate(command, source, "Frames per second of the session clock (default 18)");
+  add_strict(command, source);
+  command->add_option("--expect", options->golden, "Golden PNG the picture must match");
+  command
+      ->add_option("--tolerance", options->tolerance,
+                   "Largest allowed difference of any channel with --expect (default 0)")
+      ->check(CLI::Range(0, 255));
+  command->add_option("--animate", options->animation,
+                      "Animated WebP of the script's run, one frame every 1/FPS s of its clock");
+  command->add_option("--fps", options->fps, "Frames per second of --animate (default 18)");
+  command->add_option("--from", options->from, "Seconds of the script's clock where --animate starts");
+  command->add_option("--to", options->to, "Seconds of the script's clock where --animate ends");
+  command->add_option("--quality", options->quality, "0 ... 100: lossy --animate frames (default lossless)")
+      ->check(CLI::Range(0, 100));
+  return {command, [options] { return render(*options); }};
 }
 
 }  // namespace panel_host

@@ -1,46 +1,36 @@
+// `panel-host run`: a script carried out on a gauge or a panel, one JSON line
+// per event.
 #include <fstream>
 #include <iostream>
+#include <memory>
 
-#include "commands.h"
-#include "common/host_error.h"
-#include "launch/session_source.h"
+#include "command_options.h"
+#include "platform/input_files.h"
 #include "script/event_lines.h"
+#include "script/script_parser.h"
 #include "script/script_runner.h"
 
 namespace panel_host {
+namespace {
 
-int run_command(const RunOptions& options) {
-  const std::vector<std::string>& args = options.arguments;
-  SourceOptions source;
-  source.source = args.at(0);
-  std::string script_path;
-  if (names_panel_config(source.source)) {
-    if (args.size() > 2)
-      throw HostError("run " + source.source + ": expected PANEL.cfg [SCRIPT|-], found '" + args[2] + "'");
-    if (args.size() > 1) script_path = args[1];
-  } else {
-    if (args.size() < 2)
-      throw HostError("run " + source.source + ": name the gauge (MODULE GAUGE [SCRIPT|-])");
-    if (args.size() > 3) throw HostError("run: expected MODULE GAUGE [SCRIPT|-], found '" + args[3] + "'");
-    source.gauge = args[1];
-    if (args.size() > 2) script_path = args[2];
-  }
-  source.gauge_folders = options.gauge_folders;
-  source.window = options.window;
-  source.strict = options.strict;
-  source.hide_sound_library = options.no_sound_library;
-  source.rate = checked_rate(options.rate, options.rate_text);
+struct RunArguments {
+  SourceArguments source;
+  bool no_sound_library = false;
+};
 
+int run(const RunArguments& arguments) {
+  ReadSource read = read_source(arguments.source, "run", SourceShape::SourceAndScript);
+  read.options.hide_sound_library = arguments.no_sound_library;
   std::ifstream file;
   std::istream* in = &std::cin;
   std::string name = "stdin";
-  if (!script_path.empty() && script_path != "-") {
-    check_input_file(script_path);
-    file.open(script_path);
+  if (!read.script.empty() && read.script != "-") {
+    check_input_file(read.script);
+    file.open(read.script);
     in = &file;
-    name = script_path;
+    name = read.script;
   }
-  const std::unique_ptr<OpenedSession> opened = open_session(source, std::cerr);
+  const std::unique_ptr<OpenedSession> opened = open_session(read.options, std::cerr);
   EventLines lines(std::cout);
   ScriptRunner runner(*opened->session, lines);
   runner.run(*in, name);
@@ -48,6 +38,23 @@ int run_command(const RunOptions& options) {
   if (!runner.had_expects()) return 0;
   std::cout << runner.expect_summary() << std::endl;
   return runner.expects_failed() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+CommandEntry add_run_command(CLI::App& app) {
+  auto arguments = std::make_shared<RunArguments>();
+  CLI::App* command = app.add_subcommand(
+      "run", "Carry out a script on a gauge (MODULE GAUGE) or a panel (PANEL.cfg), one JSON line per event");
+  add_source(command, arguments->source, SourceShape::SourceAndScript);
+  add_gauge_folders(command, arguments->source);
+  add_window(command, arguments->source, "A panel's window: section, title or ident");
+  add_rate(command, arguments->source, "Frames per second of the session clock (default 18)");
+  add_strict(command, arguments->source);
+  command->add_flag("--no-sound-library", arguments->no_sound_library,
+                    "Hide the GaugeSound library from the modules");
+  command->footer(kScriptCommandHelp);
+  return {command, [arguments] { return run(*arguments); }};
 }
 
 }  // namespace panel_host

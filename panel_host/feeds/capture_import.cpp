@@ -1,4 +1,4 @@
-#include "import_command.h"
+#include "capture_import.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-// `panel-host import`: turns a capture of a FlightGear generic-protocol feed
+// A capture of a FlightGear generic-protocol feed turned
 // into a script of the session language (`set` and `wait` lines).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "serve_command.h"
+#include "panel_server.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -23,12 +23,7 @@
 namespace panel_host {
 namespace {
 
-constexpr double kLargestScale = 16.0;
 constexpr std::size_t kServerThreads = kMostEventClients + 8;
-
-bool is_loopback(const std::string& address) {
-  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
-}
 
 // SIGINT and SIGTERM are taken by sigwait in the main thread: blocked here
 // before any thread starts, so that every thread inherits the mask.
@@ -60,46 +55,10 @@ FrameSource feed_source(std::shared_ptr<feeds::UdpFeed> feed, PanelThread& panel
   };
 }
 
-// The options that only make sense together.
-void check_pairs(const ServeOptions& options) {
-  const PlaybackSettings& playback = options.settings.playback;
-  if (options.flightgear.empty() != options.protocol.empty())
-    throw HostError(options.flightgear.empty() ? "--protocol: give --flightgear udp:[ADDR:]PORT too"
-                                               : "--flightgear: give --protocol FILE.xml too");
-  std::error_code error;
-  if (!playback.replay.empty() && !playback.record.empty() &&
-      (playback.replay == playback.record ||
-       std::filesystem::equivalent(playback.replay, playback.record, error)))
-    throw HostError("--record " + playback.record +
-                    ": it is the script --replay plays; record to another file");
-  if (playback.replay.empty() && (!options.speed_text.empty() || playback.loop))
-    throw HostError(std::string(options.speed_text.empty() ? "--loop" : "--speed") +
-                    ": give --replay SCRIPT too");
-}
-
 }  // namespace
 
-int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages) {
-  if (!(options.settings.scale > 0.0 && options.settings.scale <= kLargestScale))
-    throw HostError("--scale " + options.scale_text + ": expected a scale above 0 and up to 16");
-  if (options.port < 0 || options.port > 65535)
-    throw HostError("--port " + std::to_string(options.port) +
-                    ": expected a port 0 ... 65535 (0: any free one)");
-  if (options.bind.empty()) throw HostError("--bind: expected an address");
-  if (options.settings.source.source.empty())
-    throw HostError("serve: name a module and gauge, or a panel.cfg");
-  check_pairs(options);
-  ServeSettings settings = options.settings;
-  if (!options.speed_text.empty()) {
-    settings.playback.speed = parse_value(options.speed_text, "--speed");
-    if (!(settings.playback.speed >= feeds::ScriptReplay::kSlowest &&
-          settings.playback.speed <= feeds::ScriptReplay::kFastest))
-      throw HostError("--speed " + options.speed_text + ": expected 1/16 ... 16 times");
-  }
-  if (!is_loopback(options.bind))
-    messages << "panel-host: warning: --bind " << options.bind
-             << ": anyone who can reach that address can drive the panel and run scripts on it\n";
-
+int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::ostream& messages) {
+  ServeSettings settings = options.panel;
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);

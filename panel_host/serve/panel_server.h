@@ -1,6 +1,6 @@
-// `panel-host serve`: a live panel in the browser. Opens the session on the
-// panel thread, serves the page and its API until SIGINT or SIGTERM, then
-// closes the session the normal way.
+// A live panel in the browser: opens the session on the panel thread, serves
+// the page and its API until SIGINT or SIGTERM, then closes the session the
+// normal way.
 #pragma once
 
 #include <ostream>
@@ -12,19 +12,17 @@ namespace panel_host {
 
 inline constexpr int kDefaultServePort = 8088;
 
-struct ServeOptions {
-  ServeSettings settings;
+struct ServerSettings {
+  ServeSettings panel;
   std::string bind = "127.0.0.1";
-  int port = kDefaultServePort;
-  std::string scale_text = "1";  // as written, for messages
+  int port = kDefaultServePort;  // 0: any free port
   std::string flightgear;        // udp:[ADDR:]PORT; empty: no feed
   std::string protocol;          // the feed's generic-protocol file
-  std::string speed_text;        // --speed as written; empty: not given
 };
 
-// Serves until a signal; prints `serving http://ADDR:PORT/` first and, after
-// the session is closed, the sound library's ledger as a `sound` event line.
-// Returns the exit status; throws HostError for bad input.
-int serve(const ServeOptions& options, std::ostream& out, std::ostream& messages);
+// Serves until SIGINT or SIGTERM; prints `serving http://ADDR:PORT/` first
+// and, after the session is closed, the sound library's ledger as a `sound`
+// event line. Returns the exit status; throws HostError for bad input.
+int serve_until_stopped(const ServerSettings& settings, std::ostream& out, std::ostream& messages);
 
 }  // namespace panel_host

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/host_error.h"
+#include "feeds/capture_import.h"
 #include "feeds/capture_split.h"
-#include "feeds/import_command.h"
 #include "feeds/record_decoder.h"
 #include "flightgear_packing.h"
 

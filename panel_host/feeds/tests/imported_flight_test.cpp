@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "feeds/import_command.h"
+#include "feeds/capture_import.h"
 #include "flightgear_packing.h"
 
 namespace panel_host::feeds {
