@@ -45,7 +45,7 @@ bool same_bytes(const Record& a, const Record& b) {
   return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
 
-SliderElement DeclaredSlider = Slider{
+SliderElement DeclaredSlider = slider_element({
     .bitmap_id = 21,
     .position = {.x = 11, .y = 12},
     .gauge = &Owner,
@@ -59,7 +59,7 @@ SliderElement DeclaredSlider = Slider{
     .y_scale = 2.5,
     .x_callback = First,
     .y_callback = Second,
-};
+});
 SliderElement WrittenSlider = {
     .header = header(ElementKind::Slider, 21, {}),
     .x_source = {.id = 31},
@@ -70,7 +70,7 @@ SliderElement WrittenSlider = {
     .y_callback = Second,
 };
 
-MovingImageElement DeclaredStrip = MovingImage{
+MovingImageElement DeclaredStrip = moving_image_element({
     .bitmap_id = 22,
     .position = {.x = 11, .y = 12},
     .gauge = &Owner,
@@ -86,7 +86,7 @@ MovingImageElement DeclaredStrip = MovingImage{
     .y_max = 4.0,
     .x_callback = First,
     .y_callback = Second,
-};
+});
 MovingImageElement WrittenStrip = {
     .header = header(ElementKind::MovingImage, 22, {}),
     .x_source = {.id = 31},
@@ -99,7 +99,7 @@ MovingImageElement WrittenStrip = {
     .y_callback = Second,
 };
 
-SpriteElement DeclaredSprite = Sprite{
+SpriteElement DeclaredSprite = sprite_element({
     .bitmap_id = 23,
     .position = {.x = 11, .y = 12},
     .pivot = {.x = 13, .y = 14},
@@ -119,7 +119,7 @@ SpriteElement DeclaredSprite = Sprite{
     .x_callback = First,
     .y_callback = Second,
     .angle_callback = Third,
-};
+});
 SpriteElement WrittenSprite = {
     .header = header(ElementKind::Sprite, 23, {.x = 13, .y = 14}),
     .x_source = {.id = 31},
@@ -135,7 +135,7 @@ SpriteElement WrittenSprite = {
     .angle_callback = Third,
 };
 
-StringElement800 DeclaredString = String{
+StringElement800 DeclaredString = string_element_800({
     .position = {.x = 11, .y = 12},
     .gauge = &Owner,
     .children = Children,
@@ -155,7 +155,7 @@ StringElement800 DeclaredString = String{
     .char_count = 16960,
     .highlight_list = kHighlights,
     .callback = First,
-};
+});
 StringElement800 WrittenString = {
     .string =
         {

@@ -21,7 +21,7 @@ constinit auto Scale =
 #endif
 
 #ifdef REFUSAL_icon_without_pictures
-IconElement Lamp = Icon{.bitmap_id = 1, .gauge = &Gauge1, .icon_count = 0};
+IconElement Lamp = icon_element({.bitmap_id = 1, .gauge = &Gauge1, .icon_count = 0});
 #endif
 
 #ifdef REFUSAL_child_without_box

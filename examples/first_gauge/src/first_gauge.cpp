@@ -79,7 +79,7 @@ constinit auto FuelScale = needle_scale({.centre = kDialCentre, .radius = 1000},
 
 // The needle bitmap is drawn pointing right; its pivot (10, 3) is placed on
 // the dial's centre and the bitmap turned about it.
-NeedleElement FuelNeedle = Needle{
+NeedleElement FuelNeedle = needle_element({
     .bitmap_id = 1001,
     .position = kDialCentre,
     .pivot = {.x = 10, .y = 3},
@@ -88,12 +88,12 @@ NeedleElement FuelNeedle = Needle{
     .source = 108,  // 0x6C: fuel weight, pounds
     .scale = FuelScale,
     .callback = FuelNeedleCallback,
-};
+});
 // [/doc]
 
 // [doc:string]
 // A version-800 gauge's strings carry one more host word at their end.
-StringElement800 FuelReadout = String{
+StringElement800 FuelReadout = string_element_800({
     .position = {.x = 80, .y = 122},
     .gauge = &FuelGauge,
     .image_flags = kImageBright,
@@ -105,12 +105,12 @@ StringElement800 FuelReadout = String{
     .format_flags = 0x25,  // centred, middle, single line
     .char_count = 4,
     .callback = FuelReadoutCallback,
-};
+});
 // [/doc]
 
 // [doc:icon]
 // Pictures 1002 (off) and 1003 (lit): the callback's 0 or 1.
-IconElement FuelLamp = Icon{
+IconElement FuelLamp = icon_element({
     .bitmap_id = 1002,
     .position = {.x = 92, .y = 52},
     .gauge = &FuelGauge,
@@ -118,15 +118,15 @@ IconElement FuelLamp = Icon{
     .source = 108,  // 0x6C: fuel weight, pounds
     .icon_count = 2,
     .callback = FuelLampCallback,
-};
+});
 // [/doc]
 
-StaticImageElement FuelKnob = StaticImage{
+StaticImageElement FuelKnob = static_image_element({
     .bitmap_id = 1004,
     .position = {.x = 160, .y = 160},
     .gauge = &FuelGauge,
     .image_flags = kImageTransparent,
-};
+});
 
 // [doc:tree]
 // The face is the root: its bitmap sets the gauge's size in pixels. Children
@@ -134,12 +134,12 @@ StaticImageElement FuelKnob = StaticImage{
 ElementHeader* FuelFaceChildren[] = {&FuelReadout.string.header, &FuelLamp.header, &FuelKnob.header,
                                      &FuelNeedle.header, nullptr};
 
-StaticImageElement FuelFace = StaticImage{
+StaticImageElement FuelFace = static_image_element({
     .bitmap_id = 1000,
     .gauge = &FuelGauge,
     .children = FuelFaceChildren,
     .image_flags = kImageTransparent,
-};
+});
 // [/doc]
 
 // [doc:mouse]
@@ -165,13 +165,13 @@ MouseRect FuelMouse[] = {
 // each step through its service callback, which this gauge does not need.
 ElementHeader* FuelElementList[] = {&FuelFace.header};
 
-GaugeHeader FuelGauge = Gauge{
+GaugeHeader FuelGauge = gauge_header({
     .version = kHeaderVersion800,
     .name = "FuelGauge",
     .element_list = FuelElementList,
     .default_width_mm = 60,
     .mouse_rects = FuelMouse,
-};
+});
 // [/doc]
 
 }  // namespace

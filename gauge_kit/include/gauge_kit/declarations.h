@@ -2,16 +2,20 @@
 // element kind a flat aggregate whose designated initializer names only what
 // matters. Every field one may leave out has a default (0, null, or the value
 // every gauge uses); the fields without one are those each gauge must give,
-// and -Wextra names any of them left out. Each converts, while the module
-// compiles, into the record the host reads, with the element kind filled in:
+// and -Wextra names any of them left out. A function named after the record
+// turns it, while the module compiles, into the record the host reads, with
+// the element kind filled in:
 //
-//   NeedleElement AirspeedNeedle = Needle{
+//   NeedleElement AirspeedNeedle = needle_element({
 //       .bitmap_id = 1001,
 //       .position = {.x = 100, .y = 100},
 //       .gauge = &AirspeedGauge,
 //       .source = 61,
 //       .scale = AirspeedScale,
-//   };
+//   });
+//
+// (Functions rather than conversion operators: clang 14 leaves an implicit
+// consteval conversion to run when the module loads if it cannot complete.)
 //
 // The fields keep the records' names and order (records.h); a host variable
 // is given by its id (`.source = 61`), a needle's scale as its table.
@@ -70,31 +74,31 @@ struct Gauge {
   void* user_data = nullptr;
   const char* parameters = nullptr;
   const char* usage = nullptr;
-
-  consteval operator GaugeHeader() const {
-    if (version != kHeaderVersion700 && version != kHeaderVersion800)
-      throw "Gauge: the version is kHeaderVersion800 or kHeaderVersion700";
-    return {
-        .version = version,
-        .name = name,
-        .element_list = element_list,
-        .query = query,
-        .install = install,
-        .initialise = initialise,
-        .update = update,
-        .generate = generate,
-        .draw = draw,
-        .kill = kill,
-        .default_width_mm = default_width_mm,
-        .default_height_mm = default_height_mm,
-        .mouse_rects = mouse_rects,
-        .service_callback = service_callback,
-        .user_data = user_data,
-        .parameters = parameters,
-        .usage = usage,
-    };
-  }
 };
+
+consteval GaugeHeader gauge_header(const Gauge& gauge) {
+  if (gauge.version != kHeaderVersion700 && gauge.version != kHeaderVersion800)
+    throw "gauge_header: the version is kHeaderVersion800 or kHeaderVersion700";
+  return {
+      .version = gauge.version,
+      .name = gauge.name,
+      .element_list = gauge.element_list,
+      .query = gauge.query,
+      .install = gauge.install,
+      .initialise = gauge.initialise,
+      .update = gauge.update,
+      .generate = gauge.generate,
+      .draw = gauge.draw,
+      .kill = gauge.kill,
+      .default_width_mm = gauge.default_width_mm,
+      .default_height_mm = gauge.default_height_mm,
+      .mouse_rects = gauge.mouse_rects,
+      .service_callback = gauge.service_callback,
+      .user_data = gauge.user_data,
+      .parameters = gauge.parameters,
+      .usage = gauge.usage,
+  };
+}
 
 struct StaticImage {
   std::int32_t bitmap_id;
@@ -104,11 +108,11 @@ struct StaticImage {
   FailureRecord* failures = nullptr;   // ended by key 0
   std::uint32_t image_flags = 0;
   std::uint32_t special_flags = 0;
-
-  consteval operator StaticImageElement() const {
-    return {.header = detail::element_header(*this, ElementKind::StaticImage, bitmap_id, {})};
-  }
 };
+
+consteval StaticImageElement static_image_element(const StaticImage& image) {
+  return {.header = detail::element_header(image, ElementKind::StaticImage, image.bitmap_id, {})};
+}
 
 // Without a scale the number is the angle in degrees.
 struct Needle {
@@ -124,21 +128,21 @@ struct Needle {
   std::span<NonlinearityPoint> scale = {};
   std::int32_t max_degrees_per_tick = 0;  // 0: no limit
   ElementCallback callback = nullptr;
-
-  consteval operator NeedleElement() const {
-    return {
-        .header = detail::element_header(*this, ElementKind::Needle, bitmap_id, pivot),
-        .source = detail::variable(source),
-        .scale = scale.empty() ? nullptr : scale.data(),
-        .scale_points = static_cast<std::uint32_t>(scale.size()),
-        .max_degrees_per_tick = max_degrees_per_tick,
-        .callback = callback,
-    };
-  }
 };
 
-// Converts to StringElement800 for a version-800 gauge, to StringElement for
-// a version-700 one.
+consteval NeedleElement needle_element(const Needle& needle) {
+  return {
+      .header = detail::element_header(needle, ElementKind::Needle, needle.bitmap_id, needle.pivot),
+      .source = detail::variable(needle.source),
+      .scale = needle.scale.empty() ? nullptr : needle.scale.data(),
+      .scale_points = static_cast<std::uint32_t>(needle.scale.size()),
+      .max_degrees_per_tick = needle.max_degrees_per_tick,
+      .callback = needle.callback,
+  };
+}
+
+// string_element_800 for a version-800 gauge, string_element for a
+// version-700 one.
 struct String {
   PixelPoint position = {};
   GaugeHeader* gauge;
@@ -159,31 +163,35 @@ struct String {
   std::uint32_t char_count;  // the text's length, NUL included
   const void* highlight_list = nullptr;
   ElementCallback callback = nullptr;
-
-  consteval operator StringElement() const {
-    if (font_face[0] == '\0') throw "String: the font face is named";
-    StringElement string = {
-        .header = detail::element_header(*this, ElementKind::String, -1, {}),
-        .sources = {detail::variable(sources[0]), detail::variable(sources[1]), detail::variable(sources[2])},
-        .text = nullptr,
-        .box_width = box_width,
-        .box_height = box_height,
-        .fore_colour = fore_colour,
-        .back_colour = back_colour,
-        .highlight_colour = highlight_colour,
-        .font_face = {},
-        .font_weight = font_weight,
-        .charset = charset,
-        .format_flags = format_flags,
-        .char_count = char_count,
-        .highlight_list = highlight_list,
-        .callback = callback,
-    };
-    for (std::size_t i = 0; i < kFontFaceSize; ++i) string.font_face[i] = font_face[i];
-    return string;
-  }
-  consteval operator StringElement800() const { return {.string = *this}; }
 };
+
+consteval StringElement string_element(const String& string) {
+  if (string.font_face[0] == '\0') throw "string_element: the font face is named";
+  StringElement element = {
+      .header = detail::element_header(string, ElementKind::String, -1, {}),
+      .sources = {detail::variable(string.sources[0]), detail::variable(string.sources[1]),
+                  detail::variable(string.sources[2])},
+      .text = nullptr,
+      .box_width = string.box_width,
+      .box_height = string.box_height,
+      .fore_colour = string.fore_colour,
+      .back_colour = string.back_colour,
+      .highlight_colour = string.highlight_colour,
+      .font_face = {},
+      .font_weight = string.font_weight,
+      .charset = string.charset,
+      .format_flags = string.format_flags,
+      .char_count = string.char_count,
+      .highlight_list = string.highlight_list,
+      .callback = string.callback,
+  };
+  for (std::size_t i = 0; i < kFontFaceSize; ++i) element.font_face[i] = string.font_face[i];
+  return element;
+}
+
+consteval StringElement800 string_element_800(const String& string) {
+  return {.string = string_element(string)};
+}
 
 struct Slider {
   std::int32_t bitmap_id;
@@ -199,19 +207,19 @@ struct Slider {
   double y_scale = 0.0;
   ElementCallback x_callback = nullptr;
   ElementCallback y_callback = nullptr;
-
-  consteval operator SliderElement() const {
-    return {
-        .header = detail::element_header(*this, ElementKind::Slider, bitmap_id, {}),
-        .x_source = detail::variable(x_source),
-        .x_scale = x_scale,
-        .y_source = detail::variable(y_source),
-        .y_scale = y_scale,
-        .x_callback = x_callback,
-        .y_callback = y_callback,
-    };
-  }
 };
+
+consteval SliderElement slider_element(const Slider& slider) {
+  return {
+      .header = detail::element_header(slider, ElementKind::Slider, slider.bitmap_id, {}),
+      .x_source = detail::variable(slider.x_source),
+      .x_scale = slider.x_scale,
+      .y_source = detail::variable(slider.y_source),
+      .y_scale = slider.y_scale,
+      .x_callback = slider.x_callback,
+      .y_callback = slider.y_callback,
+  };
+}
 
 // Shows bitmap `bitmap_id + n` for the number n, held to 0 ... icon_count - 1.
 struct Icon {
@@ -228,20 +236,20 @@ struct Icon {
   double scale = 0.0;
   std::int32_t offset = 0;
   ElementCallback callback = nullptr;
-
-  consteval operator IconElement() const {
-    if (icon_count == 0) throw "Icon: an icon has at least one picture (icon_count)";
-    return {
-        .header = detail::element_header(*this, ElementKind::Icon, bitmap_id, {}),
-        .source = detail::variable(source),
-        .switch_type = switch_type,
-        .icon_count = icon_count,
-        .scale = scale,
-        .offset = offset,
-        .callback = callback,
-    };
-  }
 };
+
+consteval IconElement icon_element(const Icon& icon) {
+  if (icon.icon_count == 0) throw "icon_element: an icon has at least one picture (icon_count)";
+  return {
+      .header = detail::element_header(icon, ElementKind::Icon, icon.bitmap_id, {}),
+      .source = detail::variable(icon.source),
+      .switch_type = icon.switch_type,
+      .icon_count = icon.icon_count,
+      .scale = icon.scale,
+      .offset = icon.offset,
+      .callback = icon.callback,
+  };
+}
 
 // The strip (bitmap_id) slides behind its window (bitmap_id + 1); an axis
 // whose minimum equals its maximum does not move.
@@ -261,21 +269,21 @@ struct MovingImage {
   double y_max = 0.0;
   ElementCallback x_callback = nullptr;
   ElementCallback y_callback = nullptr;
-
-  consteval operator MovingImageElement() const {
-    return {
-        .header = detail::element_header(*this, ElementKind::MovingImage, bitmap_id, {}),
-        .x_source = detail::variable(x_source),
-        .x_min = x_min,
-        .x_max = x_max,
-        .y_source = detail::variable(y_source),
-        .y_min = y_min,
-        .y_max = y_max,
-        .x_callback = x_callback,
-        .y_callback = y_callback,
-    };
-  }
 };
+
+consteval MovingImageElement moving_image_element(const MovingImage& image) {
+  return {
+      .header = detail::element_header(image, ElementKind::MovingImage, image.bitmap_id, {}),
+      .x_source = detail::variable(image.x_source),
+      .x_min = image.x_min,
+      .x_max = image.x_max,
+      .y_source = detail::variable(image.y_source),
+      .y_min = image.y_min,
+      .y_max = image.y_max,
+      .x_callback = image.x_callback,
+      .y_callback = image.y_callback,
+  };
+}
 
 // The texture (bitmap_id) with its mask (bitmap_id + 1), turned about its
 // centre, the pivot.
@@ -299,23 +307,23 @@ struct Sprite {
   ElementCallback x_callback = nullptr;
   ElementCallback y_callback = nullptr;
   ElementCallback angle_callback = nullptr;
-
-  consteval operator SpriteElement() const {
-    return {
-        .header = detail::element_header(*this, ElementKind::Sprite, bitmap_id, pivot),
-        .x_source = detail::variable(x_source),
-        .x_scale = x_scale,
-        .y_source = detail::variable(y_source),
-        .y_scale = y_scale,
-        .angle_source = detail::variable(angle_source),
-        .angle_scale = angle_scale,
-        .texture_scale_x = texture_scale_x,
-        .texture_scale_y = texture_scale_y,
-        .x_callback = x_callback,
-        .y_callback = y_callback,
-        .angle_callback = angle_callback,
-    };
-  }
 };
+
+consteval SpriteElement sprite_element(const Sprite& sprite) {
+  return {
+      .header = detail::element_header(sprite, ElementKind::Sprite, sprite.bitmap_id, sprite.pivot),
+      .x_source = detail::variable(sprite.x_source),
+      .x_scale = sprite.x_scale,
+      .y_source = detail::variable(sprite.y_source),
+      .y_scale = sprite.y_scale,
+      .angle_source = detail::variable(sprite.angle_source),
+      .angle_scale = sprite.angle_scale,
+      .texture_scale_x = sprite.texture_scale_x,
+      .texture_scale_y = sprite.texture_scale_y,
+      .x_callback = sprite.x_callback,
+      .y_callback = sprite.y_callback,
+      .angle_callback = sprite.angle_callback,
+  };
+}
 
 }  // namespace gauge_kit

@@ -8,12 +8,12 @@ using namespace gauge_kit;
 
 extern GaugeHeader MinimalGauge;
 
-StaticImageElement MinimalFace = StaticImage{.bitmap_id = 2000, .gauge = &MinimalGauge};
+StaticImageElement MinimalFace = static_image_element({.bitmap_id = 2000, .gauge = &MinimalGauge});
 
 ElementHeader* MinimalList[] = {&MinimalFace.header};
 
 GaugeHeader MinimalGauge =
-    Gauge{.version = kHeaderVersion800, .name = "Minimal", .element_list = MinimalList};
+    gauge_header({.version = kHeaderVersion800, .name = "Minimal", .element_list = MinimalList});
 
 }  // namespace
 

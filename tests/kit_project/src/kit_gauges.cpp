@@ -44,16 +44,16 @@ constinit auto NeedleScale = needle_scale({.centre = kCentre, .radius = 500}, {
 });
 // clang-format on
 
-NeedleElement Pointer = Needle{
+NeedleElement Pointer = needle_element({
     .bitmap_id = 2001,
     .position = kCentre,
     .pivot = {.x = 10, .y = 3},
     .gauge = &EverythingGauge,
     .source = 61,
     .scale = NeedleScale,
-};
+});
 
-StringElement800 Readout = String{
+StringElement800 Readout = string_element_800({
     .position = {.x = 80, .y = 122},
     .gauge = &EverythingGauge,
     .sources = {61},
@@ -63,50 +63,50 @@ StringElement800 Readout = String{
     .font_face = "Quartz",
     .char_count = 5,
     .callback = ReadoutCallback,
-};
+});
 
-IconElement Lamp = Icon{
+IconElement Lamp = icon_element({
     .bitmap_id = 2002,
     .position = {.x = 10, .y = 10},
     .gauge = &EverythingGauge,
     .icon_count = 2,
     .callback = LampCallback,
-};
+});
 
-SliderElement Slide = Slider{
+SliderElement Slide = slider_element({
     .bitmap_id = 2004,
     .position = {.x = 20, .y = 150},
     .gauge = &EverythingGauge,
     .x_source = 61,
     .x_scale = 0.5,
-};
+});
 
-MovingImageElement Strip = MovingImage{
+MovingImageElement Strip = moving_image_element({
     .bitmap_id = 2005,
     .position = {.x = 150, .y = 20},
     .gauge = &EverythingGauge,
     .y_source = 61,
     .y_min = 0.0,
     .y_max = 100.0,
-};
+});
 
-SpriteElement Turn = Sprite{
+SpriteElement Turn = sprite_element({
     .bitmap_id = 2007,
     .position = {.x = 60, .y = 60},
     .pivot = {.x = 15, .y = 15},
     .gauge = &EverythingGauge,
     .angle_source = 61,
     .angle_scale = 2.0,
-};
+});
 
 ElementHeader* FaceChildren[] = {&Readout.string.header, &Lamp.header,    &Slide.header, &Strip.header,
                                  &Turn.header,           &Pointer.header, nullptr};
 
-StaticImageElement Face = StaticImage{
+StaticImageElement Face = static_image_element({
     .bitmap_id = 2000,
     .gauge = &EverythingGauge,
     .children = FaceChildren,
-};
+});
 
 // clang-format off
 MouseRect EverythingMouse[] = {
@@ -123,19 +123,20 @@ MouseRect EverythingMouse[] = {
 
 ElementHeader* EverythingList[] = {&Face.header};
 
-GaugeHeader EverythingGauge = Gauge{
+GaugeHeader EverythingGauge = gauge_header({
     .version = kHeaderVersion800,
     .name = "Everything",
     .element_list = EverythingList,
     .default_width_mm = 80,
     .mouse_rects = EverythingMouse,
-};
+});
 
-StaticImageElement SecondFace = StaticImage{.bitmap_id = 2000, .gauge = &FaceGauge};
+StaticImageElement SecondFace = static_image_element({.bitmap_id = 2000, .gauge = &FaceGauge});
 
 ElementHeader* FaceList[] = {&SecondFace.header};
 
-GaugeHeader FaceGauge = Gauge{.version = kHeaderVersion800, .name = "Face", .element_list = FaceList};
+GaugeHeader FaceGauge =
+    gauge_header({.version = kHeaderVersion800, .name = "Face", .element_list = FaceList});
 
 }  // namespace
 
