@@ -9,38 +9,41 @@
 #
 # The bitmap list names each bitmap of the module once, one per line:
 #   <id> <width>x<height> <file relative to the list> [role]
-# Lines starting with # are comments.
+# Lines starting with # are comments. Building the module checks each file
+# against its line (GaugeKitBitmaps.cmake).
 #
 # They use the targets GaugeKit::kit (records and host interface) and
 # GaugeKit::panel-host (the host the tests run).
 
-# Reads a bitmap list into <prefix>_IDS, <prefix>_FILES (absolute) and
-# <prefix>_SIZES (WxH).
-function(_gauge_kit_read_bitmap_list list_file prefix)
-  get_filename_component(folder ${list_file} DIRECTORY)
-  file(STRINGS ${list_file} lines)
-  set(ids)
-  set(files)
-  set(sizes)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*(#|$)")
-      continue()
-    endif()
-    if(NOT line MATCHES "^[ \t]*([0-9]+)[ \t]+([0-9]+x[0-9]+)[ \t]+([^ \t]+)")
-      message(FATAL_ERROR "${list_file}: malformed bitmap line: ${line}")
-    endif()
-    list(APPEND ids ${CMAKE_MATCH_1})
-    list(APPEND sizes ${CMAKE_MATCH_2})
-    list(APPEND files ${folder}/${CMAKE_MATCH_3})
-  endforeach()
-  set(${prefix}_IDS ${ids} PARENT_SCOPE)
-  set(${prefix}_FILES ${files} PARENT_SCOPE)
-  set(${prefix}_SIZES ${sizes} PARENT_SCOPE)
+include(${CMAKE_CURRENT_LIST_DIR}/GaugeKitBitmaps.cmake)
+set(_gauge_kit_bitmaps_script ${CMAKE_CURRENT_LIST_DIR}/GaugeKitBitmaps.cmake)
+
+# The build step that checks the module's bitmaps against its list (see
+# GaugeKitBitmaps.cmake); writes into <out_var> what the bitmaps' object file
+# depends on: the step's stamp, so that the check runs first and a changed
+# bitmap is checked and built in again. (The host's tests build modules with
+# odd bitmaps on purpose: they set _GAUGE_KIT_UNCHECKED_BITMAPS and depend on
+# the files themselves.)
+function(_gauge_kit_add_bitmap_check name list_file out_var)
+  if(_GAUGE_KIT_UNCHECKED_BITMAPS)
+    _gauge_kit_read_bitmap_list(${list_file} BITMAP)
+    set(${out_var} ${list_file} ${BITMAP_FILES} PARENT_SCOPE)
+    return()
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list_file} -DSTAMP=${stamp} -DDEPFILE=${stamp}.d
+            -P ${_gauge_kit_bitmaps_script}
+    DEPENDS ${list_file} ${_gauge_kit_bitmaps_script}
+    DEPFILE ${stamp}.d
+    COMMENT "Checking the bitmaps of ${name} against ${list_file}"
+    VERBATIM)
+  set(${out_var} ${stamp} PARENT_SCOPE)
 endfunction()
 
 # Linux: writes the source that embeds the bitmaps and exports their directory
 # as GaugeBitmapDirectory, where the host looks for them.
-function(_gauge_kit_write_bitmap_embedding name list_file out_var)
+function(_gauge_kit_write_bitmap_embedding name list_file bitmap_dependencies out_var)
   _gauge_kit_read_bitmap_list(${list_file} BITMAP)
   set(asm "")
   set(entries "")
@@ -77,17 +80,44 @@ const gauge_kit::BitmapDirectory GaugeBitmapDirectory = {
 };
 }
 ]=] @ONLY)
-  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${BITMAP_FILES};${list_file}")
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${bitmap_dependencies}")
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
+
+# The library entry of modules that define none (module_entry_default.cpp),
+# one static library for every module of the build: the linker takes its
+# GaugeModuleEntry only where the module's objects leave it undefined.
+function(_gauge_kit_default_entry_library entry_folder)
+  if(TARGET gauge_kit_default_entry)
+    return()
+  endif()
+  add_library(gauge_kit_default_entry STATIC EXCLUDE_FROM_ALL ${entry_folder}/module_entry_default.cpp)
+  target_link_libraries(gauge_kit_default_entry PRIVATE GaugeKit::kit)
+  if(TARGET gauges::warnings)
+    target_link_libraries(gauge_kit_default_entry PRIVATE gauges::warnings)
+  endif()
+  set_target_properties(gauge_kit_default_entry PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# A Linux module links with every symbol defined (a Windows DLL always does),
+# so a missing one fails the build with its name rather than the load. Not
+# under clang's sanitizers, whose runtime the executable alone carries.
+set(_gauge_kit_refuse_undefined -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND "${CMAKE_CXX_FLAGS} ${CMAKE_MODULE_LINKER_FLAGS}" MATCHES "-fsanitize=")
+  set(_gauge_kit_refuse_undefined)
+endif()
 
 # gauge_kit_add_module(<Module> SOURCES <files...> BITMAP_LIST <bitmaps.txt>)
 # Makes <Module>.gau for the build's platform: on Linux a shared object with
 # the bitmaps embedded; with the kit's mingw toolchain file a 32-bit DLL with
 # BITMAP resources. Only Linkage and ImportTable are exported (and on Linux the
-# bitmap directory). The sources compile in the object library
-# <Module>_objects: give it include folders and libraries, and link it into
-# unit tests to reach the records. The module goes to
+# bitmap directory). The kit supplies GaugeModuleEntry unless the sources
+# define it, and a symbol the module uses but nothing defines fails the link.
+# The build checks the bitmaps against their list first. The sources compile
+# in the object library <Module>_objects: give it include folders and
+# libraries, and link it into unit tests to reach the records. The module goes to
 # GAUGE_KIT_MODULE_DIRECTORY when that is set, else to the current binary folder.
 function(gauge_kit_add_module name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "BITMAP_LIST" "SOURCES")
@@ -110,17 +140,21 @@ function(gauge_kit_add_module name)
     set(entry_folder ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../gauge_kit/src)
   endif()
 
+  _gauge_kit_add_bitmap_check(${name} ${list_file} bitmap_dependencies)
   if(WIN32)
     include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GaugeModuleWindows.cmake)
-    _gauge_kit_write_bitmap_resources(${name} ${list_file} platform_sources)
+    _gauge_kit_write_bitmap_resources(${name} ${list_file} "${bitmap_dependencies}" platform_sources)
     list(APPEND platform_sources ${entry_folder}/module_entry_windows.cpp)
   else()
-    _gauge_kit_write_bitmap_embedding(${name} ${list_file} platform_sources)
+    _gauge_kit_write_bitmap_embedding(${name} ${list_file} "${bitmap_dependencies}" platform_sources)
     list(APPEND platform_sources ${entry_folder}/module_entry_linux.cpp)
   endif()
+  _gauge_kit_default_entry_library(${entry_folder})
 
-  add_library(${name}_objects OBJECT ${ARG_SOURCES} ${platform_sources})
-  target_link_libraries(${name}_objects PUBLIC GaugeKit::kit)
+  add_library(${name}_objects OBJECT ${ARG_SOURCES} ${platform_sources} ${bitmap_dependencies})
+  # Whatever links the objects (the module, unit tests) gets the default
+  # entry after them.
+  target_link_libraries(${name}_objects PUBLIC GaugeKit::kit gauge_kit_default_entry)
   if(TARGET gauges::warnings)
     target_link_libraries(${name}_objects PRIVATE gauges::warnings)
   endif()
@@ -146,7 +180,7 @@ function(gauge_kit_add_module name)
   if(WIN32)
     _gauge_kit_configure_windows_module(${name})
   else()
-    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL ${_gauge_kit_refuse_undefined})
   endif()
 endfunction()
 

@@ -34,6 +34,8 @@ function(add_odd_bitmap_module name)
   endif()
   file(CONFIGURE OUTPUT ${folder}/bitmaps.txt CONTENT "${lines}")
   add_custom_target(${name}_odd_bitmap DEPENDS ${odd})
+  # Odd on purpose: the kit's build-time check would refuse them.
+  set(_GAUGE_KIT_UNCHECKED_BITMAPS ON)
   gauge_kit_add_module(${name} BITMAP_LIST ${folder}/bitmaps.txt SOURCES ${ARG_SOURCES})
   add_dependencies(${name}_objects ${name}_odd_bitmap)
 endfunction()

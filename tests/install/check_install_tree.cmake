@@ -1,6 +1,7 @@
-# Installs BUILD_DIR to PREFIX (afresh) and checks what is there: the host,
-# the kit's headers, library and package, the host's gauges folder with our
-# modules only, the manual page and the guides; then runs the installed host.
+# Installs BUILD_DIR to PREFIX (afresh) and checks what is there: the host
+# (and the Windows host, when WINDOWS_HOST has been built), the kit's headers,
+# library and package, the host's gauges folder with our modules only, the
+# manual page and the guides; then runs the installed host.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 OUTPUT_QUIET RESULT_VARIABLE status)
@@ -24,13 +25,18 @@ function(expect_exactly folder)
   endif()
 endfunction()
 
-expect_exactly(bin panel-host)
+if(EXISTS ${WINDOWS_HOST})
+  expect_exactly(bin panel-host panel-host.exe)
+else()
+  expect_exactly(bin panel-host)
+endif()
 expect_exactly(include/gauge_kit
-  bitmap_directory.h calling_convention.h conversions.h host_interface.h platform.h records.h)
+  authoring.h bitmap_directory.h calling_convention.h compile_time_math.h conversions.h declarations.h
+  dial_reading.h host_interface.h module_tail.h mouse_builders.h needle_scale.h platform.h records.h)
 expect_exactly(lib/panel-host/gauges
   Corvel1.gau GaugeSound.so ID_Norva_AltimMtr.gau ID_Ombra_Group.gau ID_Pelmar_Combo.gau)
 expect_exactly(lib/cmake/GaugeKit/src
-  module_entry_linux.cpp module_entry_windows.cpp platform_linux.cpp platform_windows.cpp)
+  module_entry_default.cpp module_entry_linux.cpp module_entry_windows.cpp platform_linux.cpp platform_windows.cpp)
 
 foreach(file
     lib/libgauge_platform.a
@@ -38,6 +44,7 @@ foreach(file
     lib/cmake/GaugeKit/GaugeKitConfigVersion.cmake
     lib/cmake/GaugeKit/GaugeKitTargets.cmake
     lib/cmake/GaugeKit/GaugeKitFunctions.cmake
+    lib/cmake/GaugeKit/GaugeKitBitmaps.cmake
     lib/cmake/GaugeKit/GaugeModuleWindows.cmake
     lib/cmake/GaugeKit/i686-w64-mingw32.cmake
     lib/cmake/GaugeKit/header_only_packages/CLI11Config.cmake

@@ -99,7 +99,7 @@ enum ModuleEntryReason : std::uint32_t {
 
 }  // namespace gauge_kit
 
-// Every module defines its library entry under this name; our platform layer
-// (or the Windows loader) calls it.
+// The library entry our platform layer (or the Windows loader) calls: the kit
+// links in one that returns 1 (module_entry_default.cpp) unless the module has its own.
 extern "C" std::int32_t GAUGE_CALL GaugeModuleEntry(void* module, std::uint32_t reason,
                                                     void* reserved);
