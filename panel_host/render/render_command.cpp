@@ -8,7 +8,6 @@
 #include "common/host_error.h"
 #include "fonts.h"
 #include "golden_compare.h"
-#include "panel_file/window_choice.h"
 #include "panel_lookup.h"
 #include "panel_view.h"
 #include "png_writer.h"
@@ -39,11 +38,6 @@ std::int32_t failure_key(const std::string& key) {
   } catch (const ScriptError& error) {
     throw HostError("--fail " + key + ": " + error.what());
   }
-}
-
-// A window's title, or its section name when it has none.
-std::string window_title(const PanelWindow& window) {
-  return window.title.empty() ? window.name : window.title;
 }
 
 Surface copy_surface(cairo_surface_t* source) {
@@ -115,13 +109,16 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   Warnings warnings = printed_warnings(options.source, messages);
   std::optional<PanelConfig> config;
   std::vector<const PanelWindow*> windows = {nullptr};  // a gauge session: no window
+  bool in_row = false;                                  // --window all
   if (panel) {
     check_input_file(options.source.source);
     config = read_panel(options.source, warnings);
-    windows = choose_windows(*config, options.source.window);
-    if (windows.size() > 1 && script.is_open())
+    const WindowChoice choice = choose_panel_windows(options.source, *config, warnings, messages);
+    windows = choice.windows;
+    in_row = choice.every;
+    if (in_row && script.is_open())
       throw HostError("--script drives the session of one window; choose it with --window");
-    if (windows.size() > 1 && !options.animation.empty())
+    if (in_row && !options.animation.empty())
       throw HostError("--animate draws one window; choose it with --window");
   }
 
@@ -152,7 +149,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   cairo_surface_t* picture = nullptr;
   SilentReporter reporter;
   std::unique_ptr<ScriptInterpreter> interpreter;
-  if (windows.size() == 1) {
+  if (!in_row) {
     single = open_drawn(windows.front());
     warn_unlisted_keys();
     interpreter = std::make_unique<ScriptInterpreter>(*single.opened->session, reporter);
@@ -184,7 +181,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     warn_unlisted_keys();
     std::vector<TitledFrame> titled;
     for (std::size_t i = 0; i < windows.size(); ++i)
-      titled.push_back({window_title(*windows[i]), frames[i].get()});
+      titled.push_back({row_title(*windows[i]), frames[i].get()});
     FontLibrary fonts;
     row = compose_window_row(titled, fonts, options.scale);
     picture = row.get();

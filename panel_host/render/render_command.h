@@ -1,5 +1,5 @@
 // `panel-host render`: draws one gauge (MODULE GAUGE) or a window of a panel
-// (PANEL.cfg; --window all: every visible window in a row) to a PNG file,
+// (PANEL.cfg; --window all: every window that can be drawn, in a row) to a PNG file,
 // after --set values, --fail keys, --night and a script, and one last frame;
 // with --expect, compares it with a golden one. --list prints the panel's
 // windows and gauges as JSON lines instead.
