@@ -72,6 +72,7 @@ std::string described(const PanelWindow& window) {
 
 WindowChoice choose_windows(const PanelConfig& config, const std::string& name,
                             const BackgroundSizes& backgrounds, Warnings& warnings) {
+  if (config.windows.empty()) throw HostError(config.path + ": no [WindowNN] or [VCockpitNN] section");
   if (name.empty()) return default_window(config, backgrounds, warnings);
   WindowChoice choice;
   if (name == "all") {
