@@ -1,5 +1,5 @@
 // `panel-host render`: draws one gauge (MODULE GAUGE) or a window of a panel
-// (PANEL.cfg; --window all: every visible window in a row) to a PNG file,
+// (PANEL.cfg; --window all: every window that can be drawn, in a row) to a PNG file,
 // after --set values, --fail keys, --night and a script, and one last frame;
 // with --expect, compares it with a golden one. --list prints the panel's
 // windows and gauges as JSON lines instead.
@@ -70,11 +70,6 @@ std::int32_t failure_key(const std::string& key) {
   }
 }
 
-// A window's title, or its section name when it has none.
-std::string window_title(const PanelWindow& window) {
-  return window.title.empty() ? window.name : window.title;
-}
-
 Surface copy_surface(cairo_surface_t* source) {
   Surface copy =
       make_image_surface(cairo_image_surface_get_width(source), cairo_image_surface_get_height(source));
@@ -134,13 +129,16 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   Warnings warnings = printed_warnings(options.source, messages);
   std::optional<PanelConfig> config;
   std::vector<const PanelWindow*> windows = {nullptr};  // a gauge session: no window
+  bool in_row = false;                                  // --window all
   if (panel) {
     check_input_file(options.source.source);
     config = read_panel(options.source, warnings);
-    windows = choose_windows(*config, options.source.window);
-    if (windows.size() > 1 && script.is_open())
+    const WindowChoice choice = choose_panel_windows(options.source, *config, warnings, messages);
+    windows = choice.windows;
+    in_row = choice.every;
+    if (in_row && script.is_open())
       throw HostError("--script drives the session of one window; choose it with --window");
-    if (windows.size() > 1 && !options.animation.empty())
+    if (in_row && !options.animation.empty())
       throw HostError("--animate draws one window; choose it with --window");
   }
 
@@ -172,7 +170,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   cairo_surface_t* picture = nullptr;
   NoEvents no_events;
   std::unique_ptr<ScriptRunner> interpreter;
-  if (windows.size() == 1) {
+  if (!in_row) {
     single = open_drawn(windows.front());
     warn_unlisted_keys();
     interpreter = std::make_unique<ScriptRunner>(*single.opened->session, no_events);
@@ -204,7 +202,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     warn_unlisted_keys();
     std::vector<TitledFrame> titled;
     for (std::size_t i = 0; i < windows.size(); ++i)
-      titled.push_back({window_title(*windows[i]), frames[i].get()});
+      titled.push_back({row_title(*windows[i]), frames[i].get()});
     FontLibrary fonts;
     row = compose_window_row(titled, fonts, options.scale);
     picture = row.get();
@@ -264,7 +262,8 @@ CommandEntry add_render_command(CLI::App& app) {
                       "Output pixels per gauge pixel or size_mm unit (default 1)");
   add_gauge_folders(command, source);
   add_window(command, source,
-             "A panel's window: section, title or ident; all: every visible window in a row");
+             "A panel's window: section, title or ident; all: every window that can be drawn, hidden ones too, "
+             "in a row");
   add_rate(command, source, "Frames per second of the session clock (default 18)");
   add_strict(command, source);
   command->add_option("--expect", options->golden, "Golden PNG the picture must match");

@@ -11,8 +11,8 @@
 
 #include "common/host_error.h"
 #include "module_warnings.h"
+#include "panel_backgrounds.h"
 #include "panel_file/file_lookup.h"
-#include "panel_file/window_choice.h"
 #include "platform/input_files.h"
 
 namespace panel_host {
@@ -69,6 +69,13 @@ PanelConfig read_panel(const SourceOptions& options, Warnings& warnings) {
   return read_panel_config(options.source, warnings);
 }
 
+WindowChoice choose_panel_windows(const SourceOptions& options, const PanelConfig& config, Warnings& warnings,
+                                  std::ostream& notes) {
+  WindowChoice choice = choose_windows(config, options.window, background_sizes(config), warnings);
+  for (const std::string& note : choice.notes) notes << "panel-host: " << note << '\n';
+  return choice;
+}
+
 std::vector<std::string> module_folders(const SourceOptions& options, const PanelConfig& config) {
   // The panel's own folder first ("." for a panel.cfg named without one).
   const fs::path panel_folder = fs::path(config.path).parent_path();
@@ -114,7 +121,8 @@ std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::o
   }
   Warnings sink = printed_warnings(options, warnings);
   opened->config = read_panel(options, sink);
-  const std::vector<const PanelWindow*> windows = choose_windows(*opened->config, options.window);
+  const std::vector<const PanelWindow*> windows =
+      choose_panel_windows(options, *opened->config, sink, warnings).windows;
   if (windows.size() != 1)
     throw HostError("--window " + options.window + ": this command drives one window; name it with --window");
   start_session(*opened, options, *opened->config, *windows.front(), sink);

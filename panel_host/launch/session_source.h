@@ -12,6 +12,7 @@
 
 #include "common/warnings.h"
 #include "panel_file/panel_config.h"
+#include "panel_file/window_choice.h"
 #include "platform/input_files.h"
 #include "runtime/host.h"
 #include "session/session.h"
@@ -22,7 +23,7 @@ struct SourceOptions {
   std::string source;  // a module (.gau) or a panel.cfg
   std::string gauge;   // with a module
   std::vector<std::string> gauge_folders;
-  std::string window;  // a panel's window: section, title or ident; empty: the first visible; "all"
+  std::string window;  // a panel's window: section, title or ident; empty: the default (choose_windows); "all"
   double rate = kDefaultFrameRate;
   bool strict = false;  // warnings are errors
   bool hide_sound_library = false;
@@ -48,6 +49,12 @@ Warnings printed_warnings(const SourceOptions& options, std::ostream& out);
 
 // Reads the panel.cfg options.source names; what it skips goes to `warnings`.
 PanelConfig read_panel(const SourceOptions& options, Warnings& warnings);
+
+// The windows of `config` that options.window chooses, their backgrounds
+// looked for beside it; windows passed over go to `warnings`, and what the
+// user should know of the choice to `notes` as "panel-host: PANEL: ...".
+WindowChoice choose_panel_windows(const SourceOptions& options, const PanelConfig& config, Warnings& warnings,
+                                  std::ostream& notes);
 
 // Where the modules of `config` are looked for, in order: beside it, each
 // --gauges folder, this build's or installation's gauges folder.

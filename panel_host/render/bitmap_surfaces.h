@@ -64,10 +64,6 @@ class BitmapSurfaces {
   std::map<std::pair<const LoadedModule*, std::int32_t>, Entry> entries_;
 };
 
-// The largest BMP file read as a panel background: a 32-bit bitmap of the
-// largest size, and its headers.
-inline constexpr std::uintmax_t kLargestBmpFileBytes = 4 * kLargestBitmapPixels + (1 << 16);
-
 // Reads a BMP file (a panel background), charged to `budget`; throws
 // HostError "PATH: what is wrong".
 Surface load_bmp_file(const std::string& path, PixelBudget& budget);

@@ -43,7 +43,42 @@ Pattern match(const char* family, int weight) {
   return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text`; 0 when there is none.
+std::size_t utf8_sequence(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  // Overlong forms, surrogates and code points past U+10FFFF.
+  if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
+      (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
+    return 0;
+  return length;
+}
+
 }  // namespace
+
+std::string display_text(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    if (const std::size_t length = utf8_sequence(text)) {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
+    } else {
+      const auto latin1 = static_cast<unsigned char>(text.front());
+      out.push_back(static_cast<char>(0xC0 | latin1 >> 6));
+      out.push_back(static_cast<char>(0x80 | (latin1 & 0x3F)));
+      text.remove_prefix(1);
+    }
+  }
+  return out;
+}
 
 void release_font_caches() {
   cairo_debug_reset_static_data();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cairo_handles.h"
@@ -14,6 +15,11 @@ namespace panel_host {
 
 // The installed family a gauge's font face is drawn with.
 const char* installed_family(const char* face);
+
+// Text from a file (a panel.cfg's names and titles) as Cairo draws it: UTF-8
+// as it stands, and any byte that is not UTF-8 read as Latin-1, as simmers'
+// files are often written.
+std::string display_text(std::string_view text);
 
 // Frees what Cairo and fontconfig keep of the fonts for the whole process;
 // call it once nothing drawn with Cairo is left (so leak checks stay quiet).

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "bitmap_surfaces.h"
 #include "common/host_error.h"
+#include "launch/panel_backgrounds.h"
 #include "panel_file/file_lookup.h"
 #include "platform/input_files.h"
 
@@ -13,25 +13,14 @@ std::string panel_folder(const PanelConfig& config) {
   return std::filesystem::path(config.path).parent_path().string();
 }
 
-std::optional<std::string> find_background(const PanelConfig& config, const PanelWindow& window) {
-  if (window.file.empty()) return std::nullopt;
-  return find_file(panel_folder(config), window.file, list_directory);
+std::optional<std::string> find_background(const PanelConfig& config, const std::string& file) {
+  if (file.empty()) return std::nullopt;
+  return find_file(panel_folder(config), file, list_directory);
 }
 
 PanelLookup panel_lookup(const PanelConfig& config, std::vector<std::string> module_folders, Host& host) {
   PanelLookup lookup;
-  lookup.background =
-      [folder = panel_folder(config)](const std::string& file) -> std::optional<PanelLookup::Bitmap> {
-    const std::optional<std::string> path = find_file(folder, file, list_directory);
-    if (!path) return std::nullopt;
-    try {
-      const BmpCheck check = check_bmp(read_regular_file(*path, kLargestBmpFileBytes));
-      if (!check.size) return std::nullopt;
-      return PanelLookup::Bitmap{check.size->width, check.size->height};
-    } catch (const HostError&) {
-      return std::nullopt;
-    }
-  };
+  lookup.background = background_sizes(config);
   lookup.module = [folders = std::move(module_folders)](const std::string& module) {
     return find_module_file(module, folders, list_directory);
   };

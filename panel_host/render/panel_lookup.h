@@ -16,8 +16,9 @@ namespace panel_host {
 // The folder of the panel.cfg ("" for the current one).
 std::string panel_folder(const PanelConfig& config);
 
-// The window's background bitmap on disk; nothing when it has none or it is missing.
-std::optional<std::string> find_background(const PanelConfig& config, const PanelWindow& window);
+// A background bitmap a window names (`file` as written) on disk; nothing when
+// it is missing or not named.
+std::optional<std::string> find_background(const PanelConfig& config, const std::string& file);
 
 // Finding for --list: backgrounds beside the panel.cfg, modules in `module_folders`
 // in order, gauges by loading their modules into `host`.

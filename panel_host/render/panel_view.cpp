@@ -34,17 +34,11 @@ PanelView::PanelView(Session& session, double scale, Warnings& warnings, std::si
     height_ = layout.height;
     pixels_per_unit_ = layout.pixels_per_unit;
     background_colour_ = layout.background_colour.value_or(0x202020);
-    if (layout.bitmap) {
-      const Surface& bitmap = layout.bitmap;
-      background_ = make_image_surface(budget_, width_, height_, where_ + "the background");
-      Context context(cairo_create(background_.get()));
-      cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(bitmap.get()),
-                  static_cast<double>(height_) / cairo_image_surface_get_height(bitmap.get()));
-      cairo_set_source_surface(context.get(), bitmap.get(), 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
-      cairo_paint(context.get());
+    if (layout.bitmap) background_ = stretched(layout.bitmap.get(), where_ + "the background");
+    if (layout.night_bitmap)
+      dark_background_ = stretched(layout.night_bitmap.get(), where_ + "the night background");
+    else if (background_)
       dark_background_ = darkened_copy(background_.get(), budget_, where_ + "the background at night");
-    }
     lay_out();
   } else {
     lay_out();
@@ -69,21 +63,75 @@ PanelView::PanelView(Session& session, double scale, std::size_t pixel_bytes)
 
 PanelView::~PanelView() = default;
 
+Surface PanelView::stretched(cairo_surface_t* bitmap, const std::string& what) {
+  Surface surface = make_image_surface(budget_, width_, height_, what);
+  Context context(cairo_create(surface.get()));
+  cairo_scale(context.get(), static_cast<double>(width_) / cairo_image_surface_get_width(bitmap),
+              static_cast<double>(height_) / cairo_image_surface_get_height(bitmap));
+  cairo_set_source_surface(context.get(), bitmap, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_GOOD);
+  cairo_paint(context.get());
+  return surface;
+}
+
 void PanelView::lay_out() {
   gauges_.clear();
   // The bitmaps are keyed by module: a module loaded again (a reload) may
   // take the address of the one it replaced, so none are kept.
   bitmaps_.clear();
   placeholders_.clear();
+  std::vector<std::pair<GaugeBox, PlaceholderLabel>> unsized;
+  const auto add_placeholder = [&](const GaugeBox& box, PlaceholderLabel label) {
+    if (box.width == 0.0 || box.height == 0.0) return;  // a gauge of size zero draws nothing
+    if (!box.width) {
+      unsized.emplace_back(box, std::move(label));
+      return;
+    }
+    // With a width alone, square.
+    placeholders_.push_back({{device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_),
+                              std::max(1, device_pixels(*box.width, pixels_per_unit_)),
+                              std::max(1, device_pixels(box.height.value_or(*box.width), pixels_per_unit_))},
+                             std::move(label)});
+  };
   for (const PanelSlot& slot : session_.slots()) {
     if (slot.instance != nullptr && slot.instance->alive())
       add_gauge(*slot.instance, slot.box);
     else if (slot.instance == nullptr && session_.is_panel())
-      add_placeholder(slot);
+      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name));
   }
+  if (session_.is_panel())
+    for (const PanelGaugeLine& html : session_.panel_window()->html_gauges)
+      add_placeholder({html.x, html.y, html.width, html.height}, {"HTML ", html.gauge});
+  place_unsized(unsized);
   layout_version_ = session_.layout_version();
   // New painters: the next paint draws everything.
   frames_.painted = false;
+}
+
+// A placeholder whose gauge gives no width is kPlaceholderSide units square,
+// or less where that would reach into another gauge or past the frame: it
+// keeps clear of every box laid out before it and of the corners of the
+// unsized ones after it.
+void PanelView::place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderLabel>>& unsized) {
+  constexpr double kPlaceholderSide = 100;
+  std::vector<GaugeView> boxes;
+  for (const Gauge& gauge : gauges_) boxes.push_back(gauge.view);
+  for (const Placeholder& placeholder : placeholders_) boxes.push_back(placeholder.view);
+  const auto corner = [&](const GaugeBox& box) {
+    return GaugeView{device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_), 1, 1};
+  };
+  for (std::size_t i = 0; i < unsized.size(); ++i) {
+    const auto& [box, label] = unsized[i];
+    std::vector<GaugeView> around = boxes;
+    for (std::size_t later = i + 1; later < unsized.size(); ++later)
+      around.push_back(corner(unsized[later].first));
+    const GaugeView at = corner(box);
+    const int side = placeholder_side(at.x, at.y, device_pixels(kPlaceholderSide, pixels_per_unit_), around,
+                                      width_, height_);
+    const int high = box.height ? std::max(1, device_pixels(*box.height, pixels_per_unit_)) : side;
+    placeholders_.push_back({{at.x, at.y, side, high}, label});
+    boxes.push_back(placeholders_.back().view);
+  }
 }
 
 void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
@@ -91,10 +139,12 @@ void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
   gauge.painter = std::make_unique<GaugePainter>(instance, bitmaps_, fonts_);
   const BitmapSize size = gauge.painter->size();
   // Without a width the gauge keeps its root bitmap's size; with a width
-  // alone its height follows the bitmap's proportions.
+  // alone its height follows the bitmap's proportions. A gauge of size zero
+  // runs and draws nothing.
   const double units_wide = box.width.value_or(size.width);
   const double units_high =
       box.height.value_or(box.width ? units_wide * size.height / size.width : size.height);
+  if (units_wide == 0 || units_high == 0) return;
   gauge.view = {device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_),
                 std::max(1, device_pixels(units_wide, pixels_per_unit_)),
                 std::max(1, device_pixels(units_high, pixels_per_unit_))};
@@ -103,19 +153,6 @@ void PanelView::add_gauge(GaugeInstance& instance, const GaugeBox& box) {
   gauge.in_base = std::none_of(gauges_.begin(), gauges_.end(),
                                [&](const Gauge& earlier) { return overlaps(earlier.view, gauge.view); });
   gauges_.push_back(std::move(gauge));
-}
-
-// A placeholder has no bitmap to take a size from: without a width it is
-// kPlaceholderSide units wide, and square without a height.
-void PanelView::add_placeholder(const PanelSlot& slot) {
-  constexpr double kPlaceholderSide = 100;
-  const double units_wide = slot.box.width.value_or(kPlaceholderSide);
-  const double units_high = slot.box.height.value_or(units_wide);
-  placeholders_.push_back(
-      {{device_pixels(slot.box.x, pixels_per_unit_), device_pixels(slot.box.y, pixels_per_unit_),
-        std::max(1, device_pixels(units_wide, pixels_per_unit_)),
-        std::max(1, device_pixels(units_high, pixels_per_unit_))},
-       slot.module_name + "!" + slot.gauge_name});
 }
 
 PanelView::Frames PanelView::make_frames() {
@@ -138,8 +175,8 @@ void PanelView::paint_base(pixman_region32_t* region) {
   cairo_clip(cr);
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  if (background_) {
-    cairo_set_source_surface(cr, host_.night ? dark_background_.get() : background_.get(), 0, 0);
+  if (cairo_surface_t* picture = host_.night ? dark_background_.get() : background_.get()) {
+    cairo_set_source_surface(cr, picture, 0, 0);
   } else if (background_colour_) {
     const Rgb colour = colour_from_record(*background_colour_, host_.night);
     cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);

@@ -18,6 +18,7 @@
 #include "frame_size.h"
 #include "gauge_painter.h"
 #include "pixel_budget.h"
+#include "placeholder.h"
 #include "runtime/host.h"
 #include "session/session.h"
 
@@ -27,7 +28,8 @@ class PanelView {
  public:
   // A panel session's window, laid out as lay_out_window does (a missing
   // background goes to `warnings`), with a placeholder where a slot has no
-  // instance; a gauge session's gauge on its own, at its root bitmap's size,
+  // instance and for each HTML gauge, and nothing for a gauge of size zero;
+  // a gauge session's gauge on its own, at its root bitmap's size,
   // on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
   // Every picture it makes is charged to one budget of `pixel_bytes`.
   PanelView(Session& session, double scale, Warnings& warnings,
@@ -40,7 +42,8 @@ class PanelView {
 
   Session& session() const { return session_; }
   Host& host() const { return session_.host(); }
-  // The gauges drawn: the session's panel slots that hold an instance.
+  // The gauges drawn: the session's panel slots that hold an instance (of a
+  // size other than zero).
   std::size_t gauge_count() const { return gauges_.size(); }
   // Where the slots without an instance are drawn as placeholders.
   std::size_t placeholder_count() const { return placeholders_.size(); }
@@ -84,7 +87,8 @@ class PanelView {
   };
   void lay_out();  // the gauges of the session's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
-  void add_placeholder(const PanelSlot& slot);
+  void place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderLabel>>& unsized);
+  Surface stretched(cairo_surface_t* bitmap, const std::string& what);  // to the frame's size
   Frames make_frames();
   void paint_base(pixman_region32_t* region);
 
@@ -98,13 +102,13 @@ class PanelView {
   std::vector<Gauge> gauges_;
   struct Placeholder {
     GaugeView view;
-    std::string label;  // Module!Gauge
+    PlaceholderLabel label;
   };
   std::vector<Placeholder> placeholders_;
   std::string where_;  // "panel.cfg:LINE: " naming the window in errors
   int width_ = 0, height_ = 0;
-  Surface background_;  // stretched to the frame, or none
-  Surface dark_background_;
+  Surface background_;                              // stretched to the frame, or none
+  Surface dark_background_;                         // the night background, or the day's darkened
   std::optional<std::uint32_t> background_colour_;  // 0x00BBGGRR; none: transparent
   Frames frames_;
 };

@@ -10,14 +10,30 @@
 
 namespace panel_host {
 
+std::string row_title(const PanelWindow& window) {
+  return (window.title.empty() ? window.name : window.title) + (window.visible ? "" : " (hidden)");
+}
+
 Surface compose_window_row(const std::vector<TitledFrame>& windows, FontLibrary& fonts, double scale) {
   const double margin = std::max(4.0, std::round(16 * scale));
   const double title_size = std::max(8.0, std::round(18 * scale));
   const double band = std::round(title_size * 1.6);
+  // The titles are measured on a scratch surface before the row is made.
+  Surface scratch = make_image_surface(1, 1);
+  Context measuring(cairo_create(scratch.get()));
+  cairo_set_font_face(measuring.get(), fonts.face("Arial", 700));
+  cairo_set_font_size(measuring.get(), title_size);
+  std::vector<std::string> titles;
+  std::vector<double> columns;
   double width = margin;
   double frames_high = 0;
   for (const TitledFrame& window : windows) {
-    width += cairo_image_surface_get_width(window.frame) + margin;
+    titles.push_back(display_text(window.title));
+    cairo_text_extents_t extents;
+    cairo_text_extents(measuring.get(), titles.back().c_str(), &extents);
+    columns.push_back(std::max(static_cast<double>(cairo_image_surface_get_width(window.frame)),
+                               std::ceil(extents.x_advance)));
+    width += columns.back() + margin;
     frames_high = std::max(frames_high, static_cast<double>(cairo_image_surface_get_height(window.frame)));
   }
   const double height = margin + band + frames_high + margin;
@@ -28,25 +44,15 @@ Surface compose_window_row(const std::vector<TitledFrame>& windows, FontLibrary&
   cairo_set_source_rgb(cr, 0.16, 0.16, 0.17);
   cairo_paint(cr);
   cairo_set_font_face(cr, fonts.face("Arial", 700));
+  cairo_set_font_size(cr, title_size);
   double x = margin;
-  for (const TitledFrame& window : windows) {
-    const int frame_width = cairo_image_surface_get_width(window.frame);
-    cairo_save(cr);
-    cairo_rectangle(cr, x, margin, frame_width, band);
-    cairo_clip(cr);
-    // A title wider than its window is written smaller, down to half size.
-    cairo_set_font_size(cr, title_size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, window.title.c_str(), &extents);
-    if (extents.x_advance > frame_width)
-      cairo_set_font_size(cr, std::max(title_size / 2, title_size * frame_width / extents.x_advance));
+  for (std::size_t i = 0; i < windows.size(); ++i) {
     cairo_move_to(cr, x, margin + title_size);
     cairo_set_source_rgb(cr, 0.9, 0.9, 0.88);
-    cairo_show_text(cr, window.title.c_str());
-    cairo_restore(cr);
-    cairo_set_source_surface(cr, window.frame, x, margin + band);
+    cairo_show_text(cr, titles[i].c_str());
+    cairo_set_source_surface(cr, windows[i].frame, x, margin + band);
     cairo_paint(cr);
-    x += frame_width + margin;
+    x += columns[i] + margin;
   }
   cairo_surface_flush(row.get());
   return row;

@@ -16,6 +16,10 @@ Json optional_units(const std::optional<double>& value) {
   return value ? units(*value) : Json(nullptr);
 }
 
+Json box_of(const PanelGaugeLine& line) {
+  return {units(line.x), units(line.y), optional_units(line.width), optional_units(line.height)};
+}
+
 Json gauge_listing(const PanelGaugeLine& line, const PanelLookup& lookup) {
   const std::optional<std::string> module = lookup.module(line.module);
   const std::optional<std::string> problem =
@@ -25,7 +29,7 @@ Json gauge_listing(const PanelGaugeLine& line, const PanelLookup& lookup) {
       {"line", line.line},
       {"module", line.module},
       {"gauge", line.gauge},
-      {"box", {units(line.x), units(line.y), optional_units(line.width), optional_units(line.height)}},
+      {"box", box_of(line)},
       {"parameters", line.parameters},
       {"module_found", module.has_value()},
       {"gauge_found", !problem.has_value()},
@@ -34,23 +38,38 @@ Json gauge_listing(const PanelGaugeLine& line, const PanelLookup& lookup) {
   return gauge;
 }
 
+Json html_gauge_listing(const PanelGaugeLine& line) {
+  return {
+      {"number", line.number},
+      {"line", line.line},
+      {"kind", "html"},
+      {"file", line.gauge},
+      {"box", box_of(line)},
+      {"parameters", line.parameters},
+      {"problem", "this host cannot run HTML gauges"},
+  };
+}
+
+Json keys_of(const std::vector<PanelKey>& read) {
+  Json keys = Json::object();
+  for (const PanelKey& key : read) keys[key.name] = key.value;
+  return keys;
+}
+
 }  // namespace
 
 Json window_listing(const PanelWindow& window, const PanelLookup& lookup) {
   const std::optional<PanelLookup::Bitmap> background =
       window.file.empty() ? std::nullopt : lookup.background(window.file);
-  std::optional<double> height = window.height_mm;
-  if (!height && window.width_mm && background && background->width > 0)
-    height = *window.width_mm * background->height / background->width;
+  const WindowSize drawn = window_size(window, background);
   Json size =
-      window.width_mm ? Json::array({units(*window.width_mm), optional_units(height)}) : Json(nullptr);
+      drawn.drawable() || drawn.zero ? Json::array({units(drawn.width), units(drawn.height)}) : Json(nullptr);
   Json pixel_size =
       window.pixel_width ? Json::array({*window.pixel_width, *window.pixel_height}) : Json(nullptr);
-  Json keys = Json::object();
-  for (const PanelKey& key : window.keys) keys[key.name] = key.value;
   Json gauges = Json::array();
   for (const PanelGaugeLine& line : window.gauges) gauges.push_back(gauge_listing(line, lookup));
-  return {
+  for (const PanelGaugeLine& line : window.html_gauges) gauges.push_back(html_gauge_listing(line));
+  Json listing = {
       {"section", window.name},
       {"kind", window.kind == PanelKind::Window ? "window" : "vcockpit"},
       {"line", window.line},
@@ -61,13 +80,25 @@ Json window_listing(const PanelWindow& window, const PanelLookup& lookup) {
       {"pixel_size", std::move(pixel_size)},
       {"background", window.file.empty() ? Json(nullptr) : Json(window.file)},
       {"background_found", background.has_value()},
-      {"keys", std::move(keys)},
+      {"keys", keys_of(window.keys)},
       {"gauges", std::move(gauges)},
+  };
+  if (!drawn.drawable()) listing["problem"] = drawn.problem;
+  return listing;
+}
+
+Json section_listing(const PanelSection& section) {
+  return {
+      {"section", section.name},
+      {"kind", "other"},
+      {"line", section.line},
+      {"keys", keys_of(section.keys)},
   };
 }
 
 void write_panel_listing(const PanelConfig& config, const PanelLookup& lookup, std::ostream& out) {
   for (const PanelWindow& window : config.windows) out << json_line(window_listing(window, lookup)) << '\n';
+  for (const PanelSection& section : config.sections) out << json_line(section_listing(section)) << '\n';
 }
 
 }  // namespace panel_host

@@ -17,6 +17,9 @@ namespace panel_host {
 // The largest bitmap the host decodes: on a side, and in all.
 inline constexpr int kLargestBitmapSide = 16384;
 inline constexpr std::int64_t kLargestBitmapPixels = std::int64_t{1} << 26;  // 64 Mi pixels
+// The largest BMP file read as a panel background: a 32-bit bitmap of the
+// largest size, and its headers.
+inline constexpr std::uintmax_t kLargestBmpFileBytes = 4 * kLargestBitmapPixels + (1 << 16);
 
 struct BitmapSize {
   int width;

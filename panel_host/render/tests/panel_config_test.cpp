@@ -1,6 +1,7 @@
 // panel.cfg: the demo panel reads and lays out its eleven gauges; a missing
-// module or gauge stays a placeholder. (The reading rules are tested in
-// panel_host/tests/panel_reading_test.cpp.)
+// module or gauge stays a placeholder, sized to keep clear of the others when
+// its line gives no size; gauges of size zero run and draw nothing. (The
+// reading rules are tested in panel_host/tests/panel_reading_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +51,38 @@ TEST(PanelConfig, MissingModuleAndGaugeBecomePlaceholders) {
             "NoSuchModule!Gauge is shown as a placeholder: module NoSuchModule not found");
   EXPECT_EQ(viewed.session.warnings()[1].line, 5);
   EXPECT_EQ(viewed.view.gauge_count(), 1u);
+}
+
+// 1, 4: a gauge of size zero is loaded and run, and not drawn; a gauge line
+// without a position stands at 0,0.
+TEST(PanelConfig, GaugesOfSizeZeroRunAndDrawNothing) {
+  render_tests::ViewedSession viewed(PANELS_DIR "/logic_gauges.cfg", 1.0);
+  const auto& slots = viewed.session.slots();
+  ASSERT_EQ(slots.size(), 4u);
+  EXPECT_EQ(slots[1].instance, nullptr);  // Tactical!SMS: no such module
+  ASSERT_NE(slots[2].instance, nullptr);  // Corvel1!Gmeter at size zero
+  viewed.frame();
+  EXPECT_GT(slots[2].instance->updates(), 0);
+  EXPECT_EQ(viewed.view.gauge_count(), 1u);        // the clock alone
+  ASSERT_EQ(viewed.view.placeholder_count(), 1u);  // FCS!FCS_Main; SMS is of size zero
+  const panel_host::GaugeView& fcs = viewed.view.placeholder(0);
+  EXPECT_EQ(std::vector<int>({fcs.x, fcs.y, fcs.width, fcs.height}), std::vector<int>({0, 0, 100, 100}));
+}
+
+// 10: placeholders without a size are 100 units square, or less where that
+// would reach into another gauge.
+TEST(PanelConfig, PlaceholdersWithoutASizeKeepClearOfTheOthers) {
+  render_tests::ViewedSession viewed(PANELS_DIR "/many_hands.cfg", 1.0);
+  std::vector<std::vector<int>> boxes;
+  for (std::size_t i = 0; i < viewed.view.placeholder_count(); ++i) {
+    const panel_host::GaugeView& box = viewed.view.placeholder(i);
+    boxes.push_back({box.x, box.y, box.width, box.height});
+  }
+  EXPECT_EQ(boxes, (std::vector<std::vector<int>>{{210, 20, 70, 50},    // given its size
+                                                  {500, 20, 280, 250},  // the HTML gauge
+                                                  {300, 20, 50, 50},    // short of Right's corner
+                                                  {350, 60, 100, 100},
+                                                  {300, 170, 100, 100}}));
 }
 
 }  // namespace

@@ -85,12 +85,16 @@ TEST_P(BadRender, IsRefusedWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, BadRender,
-    testing::Values(BadCall{"bad_panel_line", "PANEL", "bad.cfg:3: y 'zero' is not a number"},
-                    BadCall{"bad_set", "GAUGES/Corvel1.gau Clock --set 3=ten", "--set 3=ten: "},
-                    BadCall{"bad_fail", "GAUGES/Corvel1.gau Clock --fail -1", "--fail -1: "},
-                    BadCall{"bad_scale", "GAUGES/Corvel1.gau Clock --scale 0", "--scale"},
-                    BadCall{"gauge_missing", "GAUGES/Corvel1.gau", "name the gauge (MODULE GAUGE)"},
-                    BadCall{"unknown_gauge", "GAUGES/Corvel1.gau Dial", "Dial"}),
+    // A bad panel line spoils only its gauge; --strict refuses it.
+    testing::Values(
+        BadCall{"bad_panel_line_strict", "PANEL --strict",
+                "bad.cfg:3: gauge00: y 'zero' is not a number; the gauge is placed at y 0 (warnings "
+                "are errors when strict)"},
+        BadCall{"bad_set", "GAUGES/Corvel1.gau Clock --set 3=ten", "--set 3=ten: "},
+        BadCall{"bad_fail", "GAUGES/Corvel1.gau Clock --fail -1", "--fail -1: "},
+        BadCall{"bad_scale", "GAUGES/Corvel1.gau Clock --scale 0", "--scale"},
+        BadCall{"gauge_missing", "GAUGES/Corvel1.gau", "name the gauge (MODULE GAUGE)"},
+        BadCall{"unknown_gauge", "GAUGES/Corvel1.gau Dial", "Dial"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

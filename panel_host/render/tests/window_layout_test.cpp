@@ -64,7 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
               false, "background nothing.bmp not found in " PANELS_DIR "; the window is drawn without it"},
         Frame{"not_a_bitmap_with_a_size", "[Window00]\nfile=FakeGPS.gau\nsize_mm=40,30\n", 1, 40, 30, 1,
               false,
-              "background " PANELS_DIR "/FakeGPS.gau: is not a BMP file; the window is drawn without it"}),
+              "background " PANELS_DIR "/FakeGPS.gau: is not a BMP file; the window is drawn without it"},
+        // 6: a width without its bitmap: three quarters of it high, with a warning.
+        Frame{"width_alone_bitmap_missing", "[Window00]\nsize_mm=1280\nfile=gone.bmp\n", 0.5, 640, 480, 0.5,
+              false,
+              "background gone.bmp not found in " PANELS_DIR
+              "; the window is drawn without it, and the height is taken as three quarters of the width: "
+              "1280 x 960"},
+        Frame{"width_alone_without_bitmap", "[Window00]\nsize_mm=100\n", 1, 100, 75, 1, false,
+              "size_mm gives a width only and [Window00] has no background bitmap; the height is taken as "
+              "three quarters of the width: 100 x 75"},
+        // 3: pixel_size=W is a square texture.
+        Frame{"cockpit_texture_of_one_number", "[VCockpit01]\nsize_mm=512\npixel_size=256\n", 1, 256, 256,
+              0.5, false, ""},
+        Frame{"night_background_missing",
+              "[Window00]\nfile=panel_bg.bmp\nfile_night=gone_night.bmp\nsize_mm=800\n", 1, 800, 300, 1, true,
+              "background gone_night.bmp not found in " PANELS_DIR
+              "; the day background is darkened for the night instead"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct Undrawable {
@@ -90,15 +106,30 @@ TEST_P(UndrawableWindow, IsNamedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, UndrawableWindow,
-    testing::Values(Undrawable{"no_size_no_bitmap", "; nothing to size it\n[Window00]\nvisible=1\n",
-                               "inline.cfg:2: [Window00] has neither size_mm= nor a background bitmap"},
-                    Undrawable{"width_alone_bitmap_missing", "[Window00]\nsize_mm=100\nfile=gone.bmp\n",
-                               "inline.cfg:3: background gone.bmp not found in the current folder; size_mm "
-                               "gives a width only and "
-                               "there is no background bitmap to take the height from"},
-                    Undrawable{
-                        "too_large", "[Window00]\nsize_mm=20000,10\n",
-                        "inline.cfg:1: a frame of 20000 x 10 pixels; the host draws 1 ... 16384 on a side"}),
+    testing::Values(
+        Undrawable{"no_size_no_bitmap", "; nothing to size it\n[Window00]\nvisible=1\n",
+                   "inline.cfg:2: [Window00] has neither size_mm= nor a background bitmap"},
+        Undrawable{"bitmap_missing_without_size", "[Window00]\nfile=gone.bmp\n",
+                   "inline.cfg:2: background gone.bmp not found in the current folder; [Window00] "
+                   "has no size_mm= to be drawn without it"},
+        // 2: a virtual cockpit of size zero is run, not drawn.
+        Undrawable{"cockpit_of_size_zero", "[VCockpit02]\nsize_mm=0,0\npixel_size=0,0\n",
+                   "inline.cfg:1: [VCockpit02] is of size zero; its gauges run but draw nothing"},
+        Undrawable{"too_large", "[Window00]\nsize_mm=20000,10\n",
+                   "inline.cfg:1: a frame of 20000 x 10 pixels; the host draws 1 ... 16384 on a side"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WindowNight, TheNightBackgroundIsReadBesideTheDays) {
+  Warnings warnings;
+  panel_host::PixelBudget budget;
+  std::istringstream in("[Window00]\nfile=Panel_Bg.bmp\nfile_1024_night=PANEL_BG_NIGHT.BMP\nsize_mm=400\n");
+  const panel_host::PanelConfig config =
+      panel_host::parse_panel_config(in, PANELS_DIR "/inline.cfg", warnings);
+  const panel_host::WindowLayout layout =
+      panel_host::lay_out_window(config, config.windows.front(), 1, budget, warnings);
+  ASSERT_TRUE(layout.night_bitmap);
+  EXPECT_EQ(cairo_image_surface_get_width(layout.night_bitmap.get()), 40);
+  EXPECT_EQ(warnings.list().size(), 0u);
+}
 
 }  // namespace
