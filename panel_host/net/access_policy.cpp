@@ -95,6 +95,34 @@ std::string target_without_token(std::string_view target) {
   return kept;
 }
 
+// `text` as an HTML attribute's value; a quote becomes %27 so that it
+// cannot end the refresh's quoted URL either.
+std::string html_attribute(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "%27";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::size_t header_count(const Request& request, std::string_view name) {
   return static_cast<std::size_t>(
       std::count_if(request.headers.begin(), request.headers.end(),
@@ -191,9 +219,16 @@ std::optional<Response> AccessPolicy::admit(const Request& request) const {
   if (const std::optional<std::string_view> given = request.query_value("token"); given && page_visit) {
     if (!same_token(*given, token_))
       return Response::error(401, "the token in the URL is not this server's token");
-    Response exchange{.status = 303, .content_type = {}, .body = {}, .headers = {}};
-    exchange.headers = {{"Location", target_without_token(request.target)},
-                        {"Set-Cookie", cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict"},
+    // Not a 303: after a cross-site link, a redirect would still be
+    // cross-site and the browser would hold the SameSite=Strict cookie back;
+    // a refresh from this page of our own is same-site.
+    const std::string next = html_attribute(target_without_token(request.target));
+    Response exchange{.status = 200,
+                      .content_type = "text/html; charset=utf-8",
+                      .body = "<!doctype html><meta http-equiv=\"refresh\" content=\"0; url=&#39;" + next +
+                              "&#39;\"><title>Opening</title><a href=\"" + next + "\">Open</a>\n",
+                      .headers = {}};
+    exchange.headers = {{"Set-Cookie", cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict"},
                         {"Cache-Control", "no-store"},
                         {"Referrer-Policy", "no-referrer"}};
     return exchange;

@@ -1,6 +1,6 @@
 // Who may use the server: requests must name it in Host, pages of other
-// sites may not drive it (Origin), and with a token every request carries
-// it, as a cookie the page got in exchange for the token in its URL or as
+// sites may not use it (Origin), and with a token every request carries it,
+// as a cookie the page got in exchange for the token in its URL or as
 // `Authorization: Bearer TOKEN`.
 #pragma once
 
@@ -26,8 +26,9 @@ class AccessPolicy {
 
   // Null when `request` may go on to its route; otherwise the answer: an
   // error (400/403 for Host, 403 for Origin, 401 without the token) or the
-  // token exchange (303 to the same URL without the token, setting the
-  // cookie).
+  // token exchange: a GET with the right `token` in its query gets the
+  // cookie (HttpOnly, SameSite=Strict, Path=/) and a page that refreshes to
+  // the same URL without the token.
   std::optional<Response> admit(const Request& request) const;
 
   bool names_this_server(std::string_view host_header) const;

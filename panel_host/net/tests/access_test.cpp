@@ -127,15 +127,24 @@ class Token : public testing::Test {
   TestServer server_{with_token()};
 };
 
+// Not a redirect: after a link from another site, a redirect's request
+// would be cross-site too and Chromium would hold the SameSite=Strict cookie
+// back (tried: 401 on /). A refresh from the server's own page is same-site.
 TEST_F(Token, IsTradedForACookieOnThePagesUrl) {
   Reply reply = visit("GET", std::string("/?token=") + kToken);
-  EXPECT_EQ(reply.status, 303);
-  EXPECT_EQ(reply.header("location"), "/");
+  EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.header("set-cookie"),
             "token_" + std::to_string(server_.port()) + "=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
   EXPECT_EQ(reply.header("referrer-policy"), "no-referrer");
-  reply = visit("GET", std::string("/screen/Main?zoom=2&token=") + kToken + "&touch");
-  EXPECT_EQ(reply.header("location"), "/screen/Main?zoom=2&touch");
+  EXPECT_EQ(reply.header("cache-control"), "no-store");
+  EXPECT_EQ(reply.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_NE(reply.body.find(R"(<meta http-equiv="refresh" content="0; url=&#39;/&#39;">)"), std::string::npos)
+      << reply.body;
+  EXPECT_EQ(reply.body.find(kToken), std::string::npos);
+
+  reply = visit("GET", std::string("/screen/Main?zoom=2&token=") + kToken + "&touch&q='x'");
+  EXPECT_NE(reply.body.find("url=&#39;/screen/Main?zoom=2&amp;touch&amp;q=%27x%27&#39;"), std::string::npos)
+      << reply.body;
 
   EXPECT_EQ(visit("GET", "/", {cookie()}).body, "page");
   Connection stream(server_.port());
