@@ -64,10 +64,15 @@ StreamMessage StreamMessage::event(std::string_view name, std::string_view data)
   std::string text = "event: ";
   text += name;
   text += '\n';
+  text.reserve(name.size() + data.size() + 16);
   // Each line of the data on its own "data:" line; EventSource joins them.
+  // (Searched for one character at a time: memchr, not a scan per byte.)
+  const auto line_end = [](std::string_view text_left) {
+    return std::min(text_left.find('\n'), text_left.find('\r'));
+  };
   std::string_view rest = data;
   do {
-    const std::size_t end = rest.find_first_of("\r\n");
+    const std::size_t end = line_end(rest);
     text += "data: ";
     text += rest.substr(0, end);
     text += '\n';
@@ -75,7 +80,9 @@ StreamMessage StreamMessage::event(std::string_view name, std::string_view data)
   } while (!rest.empty());
   text += '\n';
 
-  std::string frame = "{\"event\":\"";
+  std::string frame;
+  frame.reserve(name.size() + data.size() + 22);
+  frame += "{\"event\":\"";
   frame += name;
   frame += "\",\"data\":";
   frame += data;

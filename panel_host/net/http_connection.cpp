@@ -1,6 +1,5 @@
 // One HTTP/1.1 connection: requests read under deadlines and limits,
 // checked, handed to their route, and answered when the Responder says so.
-#include <array>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
@@ -21,6 +20,10 @@ namespace {
 // is read and dropped this long, so that it reads the answer rather than a
 // reset.
 constexpr std::chrono::milliseconds kLingerTime{1000};
+constexpr std::size_t kDrainBytes = 4096;
+// A connection's read buffer grows to take a large body; an idle one keeps
+// no more than this.
+constexpr std::size_t kKeptBufferBytes = 64u << 10;
 
 std::string in_bytes(std::size_t bytes) {
   std::string text = std::to_string(bytes) + " bytes";
@@ -127,10 +130,11 @@ class HttpConnection : public Session, public std::enable_shared_from_this<HttpC
   bool body_unread_ = false;
   bool waiting_ = false;  // for the handler's answer
   bool closed_ = false;
-  std::array<char, 16384> drained_{};
+  std::unique_ptr<char[]> drained_;  // for lingering only
 };
 
 void HttpConnection::read_request() {
+  if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(limits().header_bytes));
   // The body's length is judged once the header is in, with a clearer answer
@@ -363,11 +367,12 @@ void HttpConnection::linger() {
   boost::system::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   arm(kLingerTime);
+  drained_ = std::make_unique<char[]>(kDrainBytes);
   drain();
 }
 
 void HttpConnection::drain() {
-  stream_.async_read_some(asio::buffer(drained_),
+  stream_.async_read_some(asio::buffer(drained_.get(), kDrainBytes),
                           [self = shared_from_this()](boost::system::error_code error, std::size_t) {
                             if (self->closed_) return;
                             if (error) return self->finish();
