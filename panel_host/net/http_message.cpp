@@ -79,9 +79,13 @@ std::optional<std::string_view> Request::query_value(std::string_view name) cons
   return std::nullopt;
 }
 
-Response Response::json(std::string json, int status) {
+Response Response::content(std::string content_type, std::string body, int status) {
   return Response{
-      .status = status, .content_type = "application/json", .body = std::move(json), .headers = {}};
+      .status = status, .content_type = std::move(content_type), .body = std::move(body), .headers = {}};
+}
+
+Response Response::json(std::string json, int status) {
+  return content("application/json", std::move(json), status);
 }
 
 Response Response::error(int status, std::string_view message) {

@@ -44,6 +44,8 @@ struct Response {
   std::string body;
   HeaderList headers;
 
+  // A body of the type `content_type` names.
+  static Response content(std::string content_type, std::string body, int status = 200);
   // `json` is JSON text.
   static Response json(std::string json, int status = 200);
   // {"error": MESSAGE}

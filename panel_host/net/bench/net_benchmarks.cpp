@@ -106,8 +106,7 @@ class AnsweringThread {
       const net::Responder responder = waiting_.front();
       waiting_.pop_front();
       lock.unlock();
-      responder.send(
-          net::Response{.status = 200, .content_type = "text/plain", .body = "hello", .headers = {}});
+      responder.send(net::Response::content("text/plain", "hello"));
       lock.lock();
     }
   }
@@ -122,8 +121,7 @@ void RoundTrip(benchmark::State& state, const char* path) {
   AnsweringThread panel;
   net::Server server(net::ServerConfig{});
   server.route(net::Method::Get, "/hello", net::Access::Watch, [](net::Request, net::Responder responder) {
-    responder.send(
-        net::Response{.status = 200, .content_type = "text/plain", .body = "hello", .headers = {}});
+    responder.send(net::Response::content("text/plain", "hello"));
   });
   server.route(net::Method::Get, "/panel", net::Access::Watch,
                [&panel](net::Request, net::Responder responder) { panel.post(std::move(responder)); });

@@ -22,7 +22,7 @@ TestServer::TestServer(net::ServerConfig config, net::StreamLimits streams)
   using net::Responder;
   using net::Response;
   server_.route(Method::Get, "/hello", Access::Watch, [](Request, Responder responder) {
-    responder.send(Response{.status = 200, .content_type = "text/plain", .body = "hello", .headers = {}});
+    responder.send(Response::content("text/plain", "hello"));
   });
   server_.route(Method::Get, "/query", Access::Watch, [](Request request, Responder responder) {
     nlohmann::json pairs = nlohmann::json::array();
@@ -50,7 +50,7 @@ TestServer::TestServer(net::ServerConfig config, net::StreamLimits streams)
   });
   server_.fallback([](Request request, Responder responder) {
     if (request.path != "/") throw net::HttpError{404, "no page at " + request.path};
-    responder.send(Response{.status = 200, .content_type = "text/html", .body = "page", .headers = {}});
+    responder.send(Response::content("text/html", "page"));
   });
   server_.start();
 }
