@@ -17,7 +17,8 @@ ScriptLine split_script_line(std::string_view line) {
   while (at < line.size()) {
     const std::size_t begin = line.find_first_not_of(kBlanks, at);
     if (begin == std::string_view::npos) break;
-    if (words.empty() && line[begin] == '#') break;
+    // A word that starts with '#' starts a comment, after a command too.
+    if (line[begin] == '#') break;
     if (line[begin] != '"') {
       const std::size_t end = line.find_first_of(kBlanks, begin);
       words.emplace_back(

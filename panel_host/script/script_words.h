@@ -24,8 +24,9 @@ struct ScriptLine {
 };
 
 // Splits on blanks; a word in double quotes keeps its blanks (a backslash
-// before a quote or a backslash stands for it). An empty command means a
-// blank line or a comment.
+// before a quote or a backslash stands for it). A word that starts with '#'
+// outside quotes starts a comment, to the end of the line. An empty command
+// means a blank line or a comment.
 ScriptLine split_script_line(std::string_view line);
 
 // Argument parsers; each throws ScriptError naming the argument and the fault.
