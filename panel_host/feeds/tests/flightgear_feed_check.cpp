@@ -1,0 +1,161 @@
+// A check by hand against a real FlightGear, not part of the suite:
+//   fgfs ... --httpd=8080 --telnet=5501 --generic=socket,out,20,127.0.0.1,5500,udp,panel-vars
+//   flightgear_feed_check examples/flightgear/panel-vars.xml http://127.0.0.1:8080 udp:5500 --telnet 5501
+// Opens each feed, waits until it is live, prints its status and variables,
+// turns the altimeter knob both ways (web server), then measures the lag from
+// a property set over FlightGear's telnet interface to each feed's decoded
+// value.
+#include <arpa/inet.h>
+#include <fmt/format.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "core/host_error.h"
+#include "feeds/feed.h"
+
+using namespace panel_host::feeds;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kSettingInhg = 76;
+
+void print_status(const FeedStatus& status) {
+  fmt::print("{}: {}, {} records, {:.1f}/s, age {}, sim lag {}, skipped {} ({}), dropped {}, sender {}{}\n",
+             status.source, feed_state_name(status.state), status.records, status.records_per_second,
+             status.age ? fmt::format("{:.3f} s", *status.age) : "-",
+             status.sim_lag ? fmt::format("{:.3f} s", *status.sim_lag) : "-", status.skipped,
+             status.last_skip, status.dropped, status.sender,
+             status.problem.empty() ? "" : ", problem: " + status.problem);
+}
+
+// The feed's newest value of each variable, kept up to date by polling.
+struct Watched {
+  std::unique_ptr<Feed> feed;
+  std::map<std::uint32_t, double> variables;
+  void take() {
+    while (std::optional<DecodedRecord> record = feed->poll())
+      for (const VariableValue& value : record->values) variables[value.id] = value.value;
+  }
+};
+
+class Telnet {
+ public:
+  explicit Telnet(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+      throw panel_host::HostError(fmt::format("telnet port {}: {}", port, std::strerror(errno)));
+  }
+  ~Telnet() { ::close(socket_); }
+  void send(const std::string& line) {
+    const std::string text = line + "\r\n";
+    if (::write(socket_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      throw panel_host::HostError("telnet: cannot write");
+    char reply[512];
+    [[maybe_unused]] const ssize_t got = ::recv(socket_, reply, sizeof reply, MSG_DONTWAIT);
+  }
+
+ private:
+  int socket_;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  if (argc < 3) {
+    std::cerr << "usage: flightgear_feed_check MAPPING.xml SOURCE... [--telnet PORT] [--samples N]\n";
+    return 2;
+  }
+  std::vector<Watched> feeds;
+  std::optional<std::uint16_t> telnet_port;
+  int samples = 40;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--telnet" && i + 1 < argc) {
+      telnet_port = static_cast<std::uint16_t>(std::stoi(argv[++i]));
+    } else if (argument == "--samples" && i + 1 < argc) {
+      samples = std::stoi(argv[++i]);
+    } else {
+      feeds.push_back({open_feed(argument, read_generic_protocol(argv[1])), {}});
+    }
+  }
+
+  for (Watched& watched : feeds) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (watched.feed->status().state != FeedState::live && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(1500ms);
+    watched.take();
+    print_status(watched.feed->status());
+    for (const auto& [id, value] : watched.variables) fmt::print("  {:4} = {}\n", id, value);
+  }
+
+  for (Watched& watched : feeds) {
+    for (const std::uint32_t key : {65883u, 65884u}) {
+      watched.feed->press(key, "Altimetro");
+      std::this_thread::sleep_for(1500ms);
+      for (const WriteOutcome& outcome : watched.feed->take_write_outcomes())
+        fmt::print("{}: write {} ({} {}) {} {} = {}{}{}\n", watched.feed->name(), outcome.write,
+                   outcome.binding, outcome.key_event, write_stage_name(outcome.stage), outcome.property,
+                   outcome.value ? property_value_text(*outcome.value) : "-",
+                   outcome.answer ? ", FlightGear: " + property_value_text(*outcome.answer) : "",
+                   outcome.reason.empty() ? "" : ", " + outcome.reason);
+    }
+  }
+
+  if (!telnet_port) return 0;
+  Telnet telnet(*telnet_port);
+  std::map<std::string, std::vector<double>> lags;
+  std::mt19937 random(22);
+  for (int sample = 0; sample < samples; ++sample) {
+    const double setting = 29.5 + 0.01 * (sample % 50);
+    const auto sent = std::chrono::steady_clock::now();
+    telnet.send(fmt::format("set /instrumentation/altimeter/setting-inhg {:.2f}", setting));
+    std::vector<bool> seen(feeds.size(), false);
+    while (std::count(seen.begin(), seen.end(), true) < static_cast<long>(feeds.size()) &&
+           std::chrono::steady_clock::now() - sent < 5s) {
+      for (std::size_t i = 0; i < feeds.size(); ++i) {
+        if (seen[i]) continue;
+        feeds[i].take();
+        const auto found = feeds[i].variables.find(kSettingInhg);
+        if (found != feeds[i].variables.end() && std::abs(found->second - setting) < 5e-4) {
+          seen[i] = true;
+          lags[feeds[i].feed->name()].push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        }
+      }
+      std::this_thread::sleep_for(200us);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 300));
+  }
+  telnet.send("set /instrumentation/altimeter/setting-inhg 29.92");
+  for (const auto& [name, values] : lags)
+    fmt::print(
+        "{}: lag from a telnet set to the decoded value over {} samples: median {:.0f} ms, 95th {:.0f} ms, "
+        "min {:.0f} ms, max {:.0f} ms\n",
+        name, values.size(), percentile(values, 0.5), percentile(values, 0.95), percentile(values, 0),
+        percentile(values, 1));
+  for (const Watched& watched : feeds) print_status(watched.feed->status());
+  return 0;
+} catch (const std::exception& error) {
+  std::cerr << "flightgear_feed_check: " << error.what() << "\n";
+  return 2;
+}
