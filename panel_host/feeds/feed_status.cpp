@@ -30,8 +30,12 @@ void FeedTiming::arrived(FeedClock::time_point at, std::optional<double> sim_tim
   while (!recent_.empty() && recent_.front() <= at - kRateWindow) recent_.pop_front();
   if (!sim_time) {
     newest_offset_.reset();
+    newest_sim_time_.reset();
+    sim_time_moved_.reset();
     return;
   }
+  if (sim_time != newest_sim_time_) sim_time_moved_ = at;
+  newest_sim_time_ = sim_time;
   const double offset = seconds_of(at) - *sim_time;
   // The simulation started again (or jumped back): older delays mean nothing.
   if (newest_offset_ && !delays_.empty() && offset > *newest_offset_ + kLagWindow.count()) delays_.clear();
@@ -64,10 +68,9 @@ FeedState FeedTiming::state(FeedClock::time_point now, FeedClock::duration lost_
   return now - *newest_ > lost_after ? FeedState::lost : FeedState::live;
 }
 
-void FeedTiming::restart() {
-  recent_.clear();
-  delays_.clear();
-  newest_offset_.reset();
+bool FeedTiming::sim_time_still(FeedClock::time_point now, FeedClock::duration still_after) const {
+  return sim_time_moved_ && state(now, still_after) == FeedState::live &&
+         now - *sim_time_moved_ > still_after;
 }
 
 }  // namespace panel_host::feeds

@@ -42,7 +42,11 @@ struct FeedStatus {
   // server connected to (web server); empty before.
   std::string sender;
   std::vector<OtherSender> other_senders;  // UDP: datagrams from anyone else, counted, never applied
-  std::string problem;                     // why the feed is not live, when known ("connection refused", ...)
+  // FlightGear answers but its simulation stands still (paused): records
+  // come with the same time (UDP), or none come while it still answers
+  // (web server). The values shown are current; the state stays live.
+  bool paused = false;
+  std::string problem;  // why the feed is not live, when known ("connection refused", ...)
 };
 
 // Arrival bookkeeping shared by the feeds; not thread-safe (each feed locks).
@@ -60,8 +64,8 @@ class FeedTiming {
   std::optional<double> age(FeedClock::time_point now) const;
   std::optional<double> sim_lag(FeedClock::time_point now) const;
   FeedState state(FeedClock::time_point now, FeedClock::duration lost_after) const;
-  // A fresh start: the rate and lag windows empty, the counts kept.
-  void restart();
+  // Records keep coming, but their simulation time has not moved for longer than `still_after`.
+  bool sim_time_still(FeedClock::time_point now, FeedClock::duration still_after) const;
 
  private:
   struct Delay {
@@ -71,8 +75,10 @@ class FeedTiming {
   std::uint64_t records_ = 0;
   std::optional<FeedClock::time_point> newest_;
   std::optional<double> newest_offset_;
-  std::deque<FeedClock::time_point> recent_;  // arrivals within the rate window
-  std::deque<Delay> delays_;                  // within the lag window
+  std::optional<double> newest_sim_time_;
+  std::optional<FeedClock::time_point> sim_time_moved_;  // when a record last brought a new simulation time
+  std::deque<FeedClock::time_point> recent_;             // arrivals within the rate window
+  std::deque<Delay> delays_;                             // within the lag window
 };
 
 }  // namespace panel_host::feeds

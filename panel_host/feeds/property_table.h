@@ -29,6 +29,7 @@ class PropertyTable {
   [[nodiscard]] std::optional<std::string> take(const PropertyUpdate& update,
                                                 std::vector<VariableValue>& out);
 
+  bool watches(std::string_view property) const { return watched_.contains(flightgear_path(property)); }
   // FlightGear's newest value of a property the table watches.
   std::optional<PropertyValue> value_of(std::string_view property) const;
   // The record time of an update's "ts", converted as the time chunk says;

@@ -260,6 +260,7 @@ FeedStatus UdpFeed::status(Clock::time_point now) const {
   status.records_per_second = timing_.records_per_second(now);
   status.age = timing_.age(now);
   status.sim_lag = timing_.sim_lag(now);
+  status.paused = timing_.sim_time_still(now, settings_.lost_after);
   status.skipped = skipped_;
   status.last_skip = last_skip_;
   status.dropped = dropped_;

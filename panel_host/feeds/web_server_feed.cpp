@@ -118,13 +118,22 @@ void WebServerFeed::keep_connected() {
       problem_.clear();
       frame_sim_time_.reset();
       subscribe();
-      changed_.wait(lock, [&] { return stopping_ || !connected_; });
+      keep_asking(lock);
       if (stopping_) break;
     }
     changed_.wait_for(lock, settings_.retry_after, [&] { return stopping_; });
   }
   stopped_ = true;
   changed_.notify_all();
+}
+
+void WebServerFeed::keep_asking(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    changed_.wait_for(lock, settings_.probe_after, [&] { return stopping_ || !connected_; });
+    if (stopping_ || !connected_) return;
+    if (!heard_ || FeedClock::now() - *heard_ >= settings_.probe_after)
+      client_.send(node_command("get", kPauseProperty));
+  }
 }
 
 void WebServerFeed::subscribe() {
@@ -137,17 +146,24 @@ void WebServerFeed::take_message(std::string_view message) {
   const FeedClock::time_point at = FeedClock::now();
   auto read = read_property_update(message);
   const std::lock_guard lock(mutex_);
+  heard_ = at;
   if (std::string* problem = std::get_if<std::string>(&read)) {
     ++skipped_;
     last_skip_ = std::move(*problem);
     return;
   }
   const PropertyUpdate& update = std::get<PropertyUpdate>(read);
+  if (update.path == kPauseProperty) {
+    answered_ = at;
+    paused_ = update.value == PropertyValue(true);
+    if (!table_.watches(kPauseProperty)) return;
+  }
   const std::optional<double> time = update.sim_time ? table_.record_time(*update.sim_time) : std::nullopt;
   // The updates of one frame share its "ts": together they are one record.
   if (!update.sim_time || update.sim_time != frame_sim_time_) {
     frame_sim_time_ = update.sim_time;
     timing_.arrived(at, time);
+    paused_ = false;
   }
   writes_.reported(update.path, update.value);
   if (std::optional<std::string> problem = table_.take(update, fresh_)) {
@@ -179,6 +195,10 @@ FeedStatus WebServerFeed::status(FeedClock::time_point now) const {
   FeedStatus status;
   status.source = name_;
   status.state = timing_.state(now, settings_.lost_after);
+  // Paused, FlightGear sends nothing but still answers.
+  const bool answering = connected_ && answered_ && now - *answered_ <= settings_.lost_after;
+  if (status.state == FeedState::lost && answering) status.state = FeedState::live;
+  status.paused = status.state == FeedState::live && paused_;
   status.records = timing_.records();
   status.records_per_second = timing_.records_per_second(now);
   status.age = timing_.age(now);
@@ -186,7 +206,7 @@ FeedStatus WebServerFeed::status(FeedClock::time_point now) const {
   status.skipped = skipped_;
   status.last_skip = last_skip_;
   status.sender = sender_;
-  if (status.state != FeedState::live) status.problem = connected_ ? "FlightGear sends nothing" : problem_;
+  if (status.state != FeedState::live) status.problem = connected_ ? "FlightGear does not answer" : problem_;
   return status;
 }
 

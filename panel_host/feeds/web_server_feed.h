@@ -5,7 +5,10 @@
 // same session watched until it changes), turns the updates into host
 // variables with the mapping's conversions, and writes bound key events as
 // property sets. When FlightGear goes away, or never answers, it tries
-// again every couple of seconds on a thread of its own.
+// again every couple of seconds on a thread of its own. FlightGear sends no
+// updates at all while paused (it paces them by simulation time), so when
+// nothing comes the feed asks for /sim/freeze/master: an answer shows that
+// FlightGear is there, and whether it is paused.
 #pragma once
 
 #include <chrono>
@@ -43,11 +46,14 @@ struct WebServerFeedSettings {
                                   .close = std::chrono::milliseconds(500)};
   // How long a write waits for FlightGear to report the value it set.
   FeedClock::duration answer_timeout = std::chrono::seconds(2);
+  // Silence after which the feed asks whether FlightGear is there (and again as often).
+  FeedClock::duration probe_after = std::chrono::milliseconds(500);
 };
 
 class WebServerFeed final : public Feed {
  public:
   static constexpr std::string_view kListenerPath = "/PropertyListener";
+  static constexpr std::string_view kPauseProperty = "/sim/freeze/master";
 
   WebServerFeed(GenericProtocol mapping, const WebServerAddress& address,
                 WebServerFeedSettings settings = {});
@@ -67,6 +73,8 @@ class WebServerFeed final : public Feed {
  private:
   void keep_connected();
   void subscribe();
+  // While connected: asks about the pause whenever FlightGear is silent.
+  void keep_asking(std::unique_lock<std::mutex>& lock);
   void take_message(std::string_view message);
   void connection_ended(const net::WebSocketEnd& end);
 
@@ -92,6 +100,9 @@ class WebServerFeed final : public Feed {
   std::string last_skip_;
   std::string sender_;
   std::string problem_;
+  std::optional<FeedClock::time_point> heard_;     // the newest message of any kind
+  std::optional<FeedClock::time_point> answered_;  // the newest answer about the pause
+  bool paused_ = false;
 
   net::WebSocketClient client_;
   std::thread connector_;

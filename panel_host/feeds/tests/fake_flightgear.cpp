@@ -189,6 +189,7 @@ class FakeFlightGear::Impl {
     state_.clear();
     for (const RecordedMessage& message : recorded.messages)
       state_.try_emplace(message.path, message.property);
+    state_["/sim/freeze/master"] = {.name = "master", .type = "bool", .value = "false"};
     for (const auto& [path, property] : options_.extra) state_[path] = property;
     watched_.clear();
     overridden_.clear();
@@ -306,6 +307,11 @@ class FakeFlightGear::Impl {
   void schedule_frame() {
     const Recording& recorded = recording();
     if (next_frame_ >= recorded.frames.size()) return;  // the recording is over: nothing changes any more
+    if (options_.pause_after_frames &&
+        next_frame_ == static_cast<std::size_t>(*options_.pause_after_frames)) {
+      state_["/sim/freeze/master"].value = "true";
+      return;
+    }
     const double seconds = (recorded.frames[next_frame_].t - recorded.frames.front().t) / options_.speed;
     frame_timer_.expires_at(session_start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                  std::chrono::duration<double>(seconds)));

@@ -37,6 +37,10 @@ struct FakeFlightGearOptions {
   Mode mode = Mode::fresh;
   // Recorded seconds played per second.
   double speed = 1.0;
+  // Pauses after this many frames: /sim/freeze/master turns true and, as
+  // FlightGear paces updates by simulation time, nothing more is sent but
+  // answers to `get`.
+  std::optional<int> pause_after_frames{};
   // Closes each connection (a close frame, "going away") after this many frames.
   std::optional<int> close_after_frames{};
   // Sent on each new connection before anything else.

@@ -2,9 +2,10 @@
 //   fgfs ... --httpd=8080 --telnet=5501 --generic=socket,out,20,127.0.0.1,5500,udp,panel-vars
 //   flightgear_feed_check examples/flightgear/panel-vars.xml http://127.0.0.1:8080 udp:5500 --telnet 5501
 // Opens each feed, waits until it is live, prints its status and variables,
-// turns the altimeter knob both ways (web server), then measures the lag from
-// a property set over FlightGear's telnet interface to each feed's decoded
-// value.
+// turns the altimeter knob both ways (web server), then, over FlightGear's
+// telnet interface, pauses it to compare the feeds' variables (the same
+// property values: they must be equal) and watches the feeds while paused,
+// and measures the lag from a property set to each feed's decoded value.
 #include <arpa/inet.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
@@ -31,9 +32,9 @@ namespace {
 constexpr std::uint32_t kSettingInhg = 76;
 
 void print_status(const FeedStatus& status) {
-  fmt::print("{}: {}, {} records, {:.1f}/s, age {}, sim lag {}, skipped {} ({}), dropped {}, sender {}{}\n",
-             status.source, feed_state_name(status.state), status.records, status.records_per_second,
-             status.age ? fmt::format("{:.3f} s", *status.age) : "-",
+  fmt::print("{}: {}{}, {} records, {:.1f}/s, age {}, sim lag {}, skipped {} ({}), dropped {}, sender {}{}\n",
+             status.source, feed_state_name(status.state), status.paused ? " (paused)" : "", status.records,
+             status.records_per_second, status.age ? fmt::format("{:.3f} s", *status.age) : "-",
              status.sim_lag ? fmt::format("{:.3f} s", *status.sim_lag) : "-", status.skipped,
              status.last_skip, status.dropped, status.sender,
              status.problem.empty() ? "" : ", problem: " + status.problem);
@@ -123,13 +124,58 @@ int main(int argc, char** argv) try {
 
   if (!telnet_port) return 0;
   Telnet telnet(*telnet_port);
+
+  // The same frame through both feeds: the record of each simulation time
+  // (UDP) against the web-server feed's variables once that frame's updates
+  // are in. They should be equal.
+  if (feeds.size() > 1) {
+    std::map<double, std::map<std::uint32_t, double>> frames[2];
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+      for (std::size_t i = 0; i < 2; ++i)
+        while (std::optional<DecodedRecord> record = feeds[i].feed->poll()) {
+          for (const VariableValue& value : record->values) feeds[i].variables[value.id] = value.value;
+          if (record->time) frames[i][*record->time] = feeds[i].variables;
+        }
+      std::this_thread::sleep_for(500us);
+    }
+    int compared = 0;
+    int equal = 0;
+    std::map<std::uint32_t, int> differing;
+    for (const auto& [time, variables] : frames[0]) {
+      const auto other = frames[1].find(time);
+      if (other == frames[1].end()) continue;
+      ++compared;
+      bool same = true;
+      for (const auto& [id, value] : variables)
+        if (other->second.count(id) == 0 || other->second.at(id) != value) {
+          ++differing[id];
+          same = false;
+        }
+      equal += same ? 1 : 0;
+    }
+    fmt::print("{} frames of both feeds compared: {} identical in every variable\n", compared, equal);
+    for (const auto& [id, count] : differing) fmt::print("  variable {} differs in {} frames\n", id, count);
+  }
+
+  // Paused, FlightGear's web server sends nothing; the feeds say paused, not lost.
+  telnet.send("set /sim/freeze/master true");
+  telnet.send("set /sim/freeze/clock true");
+  std::this_thread::sleep_for(3s);
+  for (Watched& watched : feeds) print_status(watched.feed->status());
+  telnet.send("set /sim/freeze/clock false");
+  telnet.send("set /sim/freeze/master false");
+  std::this_thread::sleep_for(1s);
+
   std::map<std::string, std::vector<double>> lags;
+  std::vector<double> differences;  // the second feed's lag less the first's, sample by sample
   std::mt19937 random(22);
   for (int sample = 0; sample < samples; ++sample) {
     const double setting = 29.5 + 0.01 * (sample % 50);
     const auto sent = std::chrono::steady_clock::now();
     telnet.send(fmt::format("set /instrumentation/altimeter/setting-inhg {:.2f}", setting));
     std::vector<bool> seen(feeds.size(), false);
+    std::vector<double> lag(feeds.size(), 0);
     while (std::count(seen.begin(), seen.end(), true) < static_cast<long>(feeds.size()) &&
            std::chrono::steady_clock::now() - sent < 5s) {
       for (std::size_t i = 0; i < feeds.size(); ++i) {
@@ -138,12 +184,13 @@ int main(int argc, char** argv) try {
         const auto found = feeds[i].variables.find(kSettingInhg);
         if (found != feeds[i].variables.end() && std::abs(found->second - setting) < 5e-4) {
           seen[i] = true;
-          lags[feeds[i].feed->name()].push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+          lag[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+          lags[feeds[i].feed->name()].push_back(lag[i]);
         }
       }
       std::this_thread::sleep_for(200us);
     }
+    if (feeds.size() > 1 && seen[0] && seen[1]) differences.push_back(lag[1] - lag[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 300));
   }
   telnet.send("set /instrumentation/altimeter/setting-inhg 29.92");
@@ -153,6 +200,10 @@ int main(int argc, char** argv) try {
         "min {:.0f} ms, max {:.0f} ms\n",
         name, values.size(), percentile(values, 0.5), percentile(values, 0.95), percentile(values, 0),
         percentile(values, 1));
+  if (!differences.empty())
+    fmt::print("{} less {}, sample by sample: median {:.1f} ms, 5th {:.1f} ms, 95th {:.1f} ms\n",
+               feeds[1].feed->name(), feeds[0].feed->name(), percentile(differences, 0.5),
+               percentile(differences, 0.05), percentile(differences, 0.95));
   for (const Watched& watched : feeds) print_status(watched.feed->status());
   return 0;
 } catch (const std::exception& error) {

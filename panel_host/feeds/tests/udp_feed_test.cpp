@@ -149,6 +149,24 @@ TEST(UdpFeed, AgeAndRateCountFromWhenRecordsArrived) {
   EXPECT_EQ(later.state, FeedState::lost);
 }
 
+// A paused FlightGear keeps sending, with the simulation time standing still.
+TEST(UdpFeed, RecordsWhoseTimeStandsStillArePaused) {
+  UdpFeed feed = open_feed({.lost_after = 200ms});
+  const Sender sender(feed.port());
+  sender.send("5.000,3000.0,1.000\n");
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(50ms);
+    sender.send("5.050,3000.0,1.000\n");
+  }
+  ASSERT_TRUE(counted(feed, 9));
+  FeedStatus status = feed.status();
+  EXPECT_EQ(status.state, FeedState::live);
+  EXPECT_TRUE(status.paused);
+  sender.send("5.100,3000.0,1.000\n");
+  ASSERT_TRUE(counted(feed, 10));
+  EXPECT_FALSE(feed.status().paused);
+}
+
 TEST(UdpFeed, BinaryDatagramsAreRecordsToo) {
   const std::string xml = R"(<PropertyList><generic><output>
    <binary_mode>true</binary_mode><binary_footer>magic,0x4647</binary_footer>

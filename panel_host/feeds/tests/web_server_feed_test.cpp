@@ -68,7 +68,8 @@ const std::vector<std::string> kWatched = {"/instrumentation/altimeter/indicated
 const WebServerFeedSettings kQuick{.retry_after = 100ms,
                                    .lost_after = 300ms,
                                    .timeouts = {.connect = 300ms, .idle = 600ms, .close = 100ms},
-                                   .answer_timeout = 500ms};
+                                   .answer_timeout = 500ms,
+                                   .probe_after = 100ms};
 
 FakeFlightGearOptions with_altimeter_switch(FakeFlightGearOptions options = {}) {
   options.extra["/instrumentation/altimeter/serviceable"] = {
@@ -202,7 +203,26 @@ TEST(WebServerFeed, TurnsUpdatesIntoVariablesAsTheMappingSays) {
   EXPECT_GT(status.records_per_second, 0);
   ASSERT_TRUE(status.sim_lag.has_value());
   EXPECT_EQ(status.skipped, 0u) << status.last_skip;
+  EXPECT_FALSE(status.paused);
   EXPECT_EQ(feed->lost_failures(), std::vector<std::int32_t>{20});
+}
+
+// FlightGear sends no updates while paused, but answers: the feed is live,
+// and says paused.
+TEST(WebServerFeed, APausedFlightGearIsPausedNotLost) {
+  FakeFlightGear flightgear(with_altimeter_switch({.pause_after_frames = 3}));
+  const auto feed = feed_from(flightgear);
+  History history(*feed);
+  ASSERT_TRUE(wait_for([&] { return history.has(74) && feed->status().paused; }));
+  // Long after the last record, past the lost time and the rate's second.
+  std::this_thread::sleep_for(1200ms);
+  const FeedStatus status = feed->status();
+  EXPECT_EQ(status.state, FeedState::live);
+  EXPECT_TRUE(status.paused);
+  EXPECT_GT(*status.age, 1.2);
+  EXPECT_EQ(status.records_per_second, 0);
+  const std::vector<std::string> asked = commands(flightgear, "get");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), node_message("get", "/sim/freeze/master")), asked.end());
 }
 
 // FlightGear sends nothing for a path another connection watched before in
