@@ -154,7 +154,10 @@ void UdpFeed::read_datagrams() {
   for (;;) {
     pollfd waiting[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
     if (::poll(waiting, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+      const int error = errno;
+      if (error == EINTR) continue;
+      const std::lock_guard lock(mutex_);
+      problem_ = fmt::format("the feed stopped reading: {}", std::strerror(error));
       return;
     }
     if (waiting[1].revents != 0) return;
@@ -266,6 +269,7 @@ FeedStatus UdpFeed::status(Clock::time_point now) const {
   status.dropped = dropped_;
   status.sender = sender_name_;
   status.other_senders = others_;
+  status.problem = problem_;
   return status;
 }
 

@@ -107,6 +107,7 @@ class UdpFeed final : public Feed {
   std::string sender_name_;
   std::vector<Sender> other_keys_;
   std::vector<OtherSender> others_;
+  std::string problem_;
   PropertyWrites writes_{std::chrono::seconds(0)};
 
   std::thread reader_;
