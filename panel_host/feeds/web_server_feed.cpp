@@ -106,6 +106,7 @@ void WebServerFeed::keep_connected() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     const std::uint64_t ends_before = ends_;
+    const FeedClock::time_point attempt = FeedClock::now();
     lock.unlock();
     const std::optional<std::string> error = client_.connect(endpoint_, settings_.timeouts);
     lock.lock();
@@ -121,7 +122,8 @@ void WebServerFeed::keep_connected() {
       keep_asking(lock);
       if (stopping_) break;
     }
-    changed_.wait_for(lock, settings_.retry_after, [&] { return stopping_; });
+    // Attempts start at least retry_after apart.
+    changed_.wait_until(lock, attempt + settings_.retry_after, [&] { return stopping_; });
   }
   stopped_ = true;
   changed_.notify_all();

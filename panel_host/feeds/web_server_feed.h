@@ -35,7 +35,8 @@ struct WebServerAddress {
 WebServerAddress parse_web_server_address(std::string_view text);
 
 struct WebServerFeedSettings {
-  // Between a failed attempt or a lost connection and the next attempt.
+  // At least this between the starts of two attempts to connect (so a
+  // connection that was up a while and ends is tried again at once).
   FeedClock::duration retry_after = std::chrono::seconds(2);
   // Silence after which the feed is lost.
   FeedClock::duration lost_after = std::chrono::seconds(1);
