@@ -47,6 +47,7 @@ struct FeedStatus {
   // (web server). The values shown are current; the state stays live.
   bool paused = false;
   std::string problem;  // why the feed is not live, when known ("connection refused", ...)
+  std::string advice;   // what would make a working feed better (a FlightGear setting)
 };
 
 // Arrival bookkeeping shared by the feeds; not thread-safe (each feed locks).

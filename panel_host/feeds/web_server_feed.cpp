@@ -133,12 +133,19 @@ void WebServerFeed::keep_asking(std::unique_lock<std::mutex>& lock) {
   for (;;) {
     changed_.wait_for(lock, settings_.probe_after, [&] { return stopping_ || !connected_; });
     if (stopping_ || !connected_) return;
-    if (!heard_ || FeedClock::now() - *heard_ >= settings_.probe_after)
+    // No new frame: paused, or gone? (Other messages may still come: a
+    // property that changes while FlightGear is paused.)
+    const std::optional<FeedClock::time_point> frame = timing_.newest();
+    if (!frame || FeedClock::now() - *frame >= settings_.probe_after)
       client_.send(node_command("get", kPauseProperty));
   }
 }
 
 void WebServerFeed::subscribe() {
+  // First of all: the answer (or none, when FlightGear has the setting
+  // unset) comes before anything else.
+  paced_.reset();
+  client_.send(node_command("get", kPacingProperty));
   for (const std::string& property : table_.properties()) client_.send(node_command("addListener", property));
   // One get a message: FlightGear answers none of a list after a missing path.
   for (const std::string& property : table_.properties()) client_.send(node_command("get", property));
@@ -155,8 +162,14 @@ void WebServerFeed::take_message(std::string_view message) {
     return;
   }
   const PropertyUpdate& update = std::get<PropertyUpdate>(read);
+  if (update.path == kPacingProperty && !table_.watches(kPacingProperty)) {
+    const double* interval = update.value ? std::get_if<double>(&*update.value) : nullptr;
+    paced_ = !interval || *interval > 0;
+    return;
+  }
+  // FlightGear answers gets in order: no answer came for the pacing, so it is unset.
+  if (!paced_ && table_.watches(update.path)) paced_ = true;
   if (update.path == kPauseProperty) {
-    answered_ = at;
     paused_ = update.value == PropertyValue(true);
     if (!table_.watches(kPauseProperty)) return;
   }
@@ -197,8 +210,8 @@ FeedStatus WebServerFeed::status(FeedClock::time_point now) const {
   FeedStatus status;
   status.source = name_;
   status.state = timing_.state(now, settings_.lost_after);
-  // Paused, FlightGear sends nothing but still answers.
-  const bool answering = connected_ && answered_ && now - *answered_ <= settings_.lost_after;
+  // Paused, FlightGear sends no new frame but still answers.
+  const bool answering = connected_ && heard_ && now - *heard_ <= settings_.lost_after;
   if (status.state == FeedState::lost && answering) status.state = FeedState::live;
   status.paused = status.state == FeedState::live && paused_;
   status.records = timing_.records();
@@ -209,6 +222,11 @@ FeedStatus WebServerFeed::status(FeedClock::time_point now) const {
   status.last_skip = last_skip_;
   status.sender = sender_;
   if (status.state != FeedState::live) status.problem = connected_ ? "FlightGear does not answer" : problem_;
+  if (paced_.value_or(false))
+    status.advice = fmt::format(
+        "FlightGear sends changes at most 20 times a second and misses those between: start it with "
+        "--prop:{}=0",
+        kPacingProperty);
   return status;
 }
 

@@ -6,9 +6,9 @@
 // variables with the mapping's conversions, and writes bound key events as
 // property sets. When FlightGear goes away, or never answers, it tries
 // again every couple of seconds on a thread of its own. FlightGear sends no
-// updates at all while paused (it paces them by simulation time), so when
-// nothing comes the feed asks for /sim/freeze/master: an answer shows that
-// FlightGear is there, and whether it is paused.
+// new frame while paused (with its default pacing, no update at all), so
+// when no frame comes the feed asks for /sim/freeze/master: an answer shows
+// that FlightGear is there, and whether it is paused.
 #pragma once
 
 #include <chrono>
@@ -55,6 +55,10 @@ class WebServerFeed final : public Feed {
  public:
   static constexpr std::string_view kListenerPath = "/PropertyListener";
   static constexpr std::string_view kPauseProperty = "/sim/freeze/master";
+  // FlightGear 2020.3 sends changes at most once per this many seconds of
+  // simulation time (0.05 when the property is not set), and only those of
+  // the frame it sends in: above 20 frames a second it misses changes.
+  static constexpr std::string_view kPacingProperty = "/sim/http/property-websocket/update-interval-secs";
 
   WebServerFeed(GenericProtocol mapping, const WebServerAddress& address,
                 WebServerFeedSettings settings = {});
@@ -101,9 +105,9 @@ class WebServerFeed final : public Feed {
   std::string last_skip_;
   std::string sender_;
   std::string problem_;
-  std::optional<FeedClock::time_point> heard_;     // the newest message of any kind
-  std::optional<FeedClock::time_point> answered_;  // the newest answer about the pause
-  bool paused_ = false;
+  std::optional<FeedClock::time_point> heard_;  // the newest message of any kind
+  bool paused_ = false;                         // FlightGear's answer, until the next frame
+  std::optional<bool> paced_;                   // FlightGear paces its updates (once known)
 
   net::WebSocketClient client_;
   std::thread connector_;

@@ -1,6 +1,9 @@
 // A check by hand against a real FlightGear, not part of the suite:
 //   fgfs ... --httpd=8080 --telnet=5501 --generic=socket,out,20,127.0.0.1,5500,udp,panel-vars
 //   flightgear_feed_check examples/flightgear/panel-vars.xml http://127.0.0.1:8080 udp:5500 --telnet 5501
+// With --clock-variable ID, the mapping has a chunk feeding ID from /sim/time/steady-clock-sec
+// (FlightGear's clock at the frame, UTC seconds of the day), and the check
+// measures each feed's lag from FlightGear's frame to the decoded value.
 // Opens each feed, waits until it is live, prints its status and variables,
 // turns the altimeter knob both ways (web server), then, over FlightGear's
 // telnet interface, pauses it to compare the feeds' variables (the same
@@ -15,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -44,9 +49,12 @@ void print_status(const FeedStatus& status) {
 struct Watched {
   std::unique_ptr<Feed> feed;
   std::map<std::uint32_t, double> variables;
-  void take() {
-    while (std::optional<DecodedRecord> record = feed->poll())
+  // Takes what arrived; `seen` is told of each record once the variables hold it.
+  void take(const std::function<void(const DecodedRecord&)>& seen = {}) {
+    while (std::optional<DecodedRecord> record = feed->poll()) {
       for (const VariableValue& value : record->values) variables[value.id] = value.value;
+      if (seen) seen(*record);
+    }
   }
 };
 
@@ -88,10 +96,13 @@ int main(int argc, char** argv) try {
   std::vector<Watched> feeds;
   std::optional<std::uint16_t> telnet_port;
   int samples = 40;
+  std::optional<std::uint32_t> clock_variable;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--telnet" && i + 1 < argc) {
       telnet_port = static_cast<std::uint16_t>(std::stoi(argv[++i]));
+    } else if (argument == "--clock-variable" && i + 1 < argc) {
+      clock_variable = static_cast<std::uint32_t>(std::stoul(argv[++i]));
     } else if (argument == "--samples" && i + 1 < argc) {
       samples = std::stoi(argv[++i]);
     } else {
@@ -122,6 +133,31 @@ int main(int argc, char** argv) try {
     }
   }
 
+  if (clock_variable) {
+    // Same machine, same clock: the time of day now less FlightGear's at the frame.
+    std::map<std::string, std::vector<double>> frame_lags;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+      for (Watched& watched : feeds)
+        watched.take([&](const DecodedRecord& record) {
+          for (const VariableValue& value : record.values)
+            if (value.id == *clock_variable) {
+              const double now = std::fmod(
+                  std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(),
+                  86400.0);
+              frame_lags[watched.feed->name()].push_back((now - value.value) * 1000.0);
+            }
+        });
+      std::this_thread::sleep_for(200us);
+    }
+    for (const auto& [name, values] : frame_lags)
+      fmt::print(
+          "{}: lag from FlightGear's frame to the decoded value over {} records: median {:.1f} ms, "
+          "95th {:.1f} ms, min {:.1f} ms, max {:.1f} ms\n",
+          name, values.size(), percentile(values, 0.5), percentile(values, 0.95), percentile(values, 0),
+          percentile(values, 1));
+  }
+
   if (!telnet_port) return 0;
   Telnet telnet(*telnet_port);
 
@@ -133,10 +169,9 @@ int main(int argc, char** argv) try {
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < until) {
       for (std::size_t i = 0; i < 2; ++i)
-        while (std::optional<DecodedRecord> record = feeds[i].feed->poll()) {
-          for (const VariableValue& value : record->values) feeds[i].variables[value.id] = value.value;
-          if (record->time) frames[i][*record->time] = feeds[i].variables;
-        }
+        feeds[i].take([&](const DecodedRecord& record) {
+          if (record.time) frames[i][*record.time] = feeds[i].variables;
+        });
       std::this_thread::sleep_for(500us);
     }
     int compared = 0;
@@ -155,6 +190,33 @@ int main(int argc, char** argv) try {
       equal += same ? 1 : 0;
     }
     fmt::print("{} frames of both feeds compared: {} identical in every variable\n", compared, equal);
+    if (std::getenv("FEED_CHECK_DUMP")) {
+      std::multimap<double, std::string> merged;
+      for (std::size_t i = 0; i < 2; ++i)
+        for (const auto& [time, variables] : frames[i])
+          merged.emplace(time, fmt::format("{} 74={} 4={} 607={:.17g} 9000={}", i == 0 ? "web" : "udp",
+                                           variables.at(74), variables.at(4), variables.at(607),
+                                           variables.count(9000) ? variables.at(9000) : -1));
+      int printed = 0;
+      for (const auto& [time, line] : merged)
+        if (++printed > 200 && printed < 260) fmt::print("    {:.3f} {}\n", time, line);
+    }
+    // Where the web server's value of a differing variable was the record's.
+    int shown = 0;
+    for (const auto& [time, variables] : frames[0]) {
+      const auto other = frames[1].find(time);
+      if (other == frames[1].end() || shown >= 8) continue;
+      for (const std::uint32_t id : {74u, 61u}) {
+        if (other->second.at(id) == variables.at(id)) continue;
+        std::string seen = "never";
+        for (const auto& [earlier, record] : frames[1])
+          if (record.count(id) && record.at(id) == variables.at(id)) seen = fmt::format("{:.3f}", earlier);
+        fmt::print("  at {:.3f} variable {}: {} {}, {} {} (its value at {})\n", time, id,
+                   feeds[0].feed->name(), variables.at(id), feeds[1].feed->name(), other->second.at(id),
+                   seen);
+        ++shown;
+      }
+    }
     for (const auto& [id, count] : differing) fmt::print("  variable {} differs in {} frames\n", id, count);
   }
 

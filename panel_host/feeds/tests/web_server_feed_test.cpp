@@ -74,6 +74,9 @@ const WebServerFeedSettings kQuick{.retry_after = 100ms,
 FakeFlightGearOptions with_altimeter_switch(FakeFlightGearOptions options = {}) {
   options.extra["/instrumentation/altimeter/serviceable"] = {
       .name = "serviceable", .type = "bool", .value = "true"};
+  // Started with --prop:/sim/http/property-websocket/update-interval-secs=0.
+  options.extra["/sim/http/property-websocket/update-interval-secs"] = {
+      .name = "update-interval-secs", .type = "double", .value = "0"};
   options.read_only = {"/instrumentation/slip-skid-ball/indicated-slip-skid"};
   return options;
 }
@@ -166,8 +169,8 @@ double as_float_chunk(double value, const char* format, double factor = 1) {
 TEST(WebServerFeed, SubscribesToEveryPropertyThenAsksEachOnce) {
   FakeFlightGear flightgear(with_altimeter_switch());
   const auto feed = feed_from(flightgear);
-  ASSERT_TRUE(wait_for([&] { return flightgear.received().size() >= 2 * kWatched.size(); }));
-  std::vector<std::string> expected;
+  ASSERT_TRUE(wait_for([&] { return flightgear.received().size() >= 2 * kWatched.size() + 1; }));
+  std::vector<std::string> expected{node_message("get", "/sim/http/property-websocket/update-interval-secs")};
   for (const std::string& node : kWatched) expected.push_back(node_message("addListener", node));
   for (const std::string& node : kWatched) expected.push_back(node_message("get", node));
   EXPECT_EQ(flightgear.received(), expected);
@@ -204,7 +207,20 @@ TEST(WebServerFeed, TurnsUpdatesIntoVariablesAsTheMappingSays) {
   ASSERT_TRUE(status.sim_lag.has_value());
   EXPECT_EQ(status.skipped, 0u) << status.last_skip;
   EXPECT_FALSE(status.paused);
+  EXPECT_EQ(status.advice, "");
   EXPECT_EQ(feed->lost_failures(), std::vector<std::int32_t>{20});
+}
+
+// Unset, FlightGear's pacing misses changes above 20 frames a second: the
+// status says how to start it.
+TEST(WebServerFeed, AdvisesWhenFlightGearPacesItsUpdates) {
+  FakeFlightGear flightgear;
+  const auto feed = feed_from(flightgear);
+  History history(*feed);
+  ASSERT_TRUE(wait_for([&] { return history.has(74); }));
+  EXPECT_EQ(feed->status().advice,
+            "FlightGear sends changes at most 20 times a second and misses those between: start it with "
+            "--prop:/sim/http/property-websocket/update-interval-secs=0");
 }
 
 // FlightGear sends no updates while paused, but answers: the feed is live,
@@ -326,7 +342,7 @@ TEST(WebServerFeed, WritesWaitingWhenTheConnectionEndsFail) {
   ASSERT_TRUE(wait_for([&] { return flightgear.opened() == 1; }));
   ASSERT_TRUE(wait_for([&] {
     // Connected once the feed sent its subscriptions.
-    return commands(flightgear, "get").size() == kWatched.size();
+    return commands(flightgear, "get").size() > kWatched.size();
   }));
   ASSERT_TRUE(feed->press(101, "Altimetro"));
   flightgear.stop();
