@@ -121,9 +121,18 @@ int main(int argc, char** argv) try {
   }
 
   for (Watched& watched : feeds) {
-    for (const std::uint32_t key : {65883u, 65884u}) {
-      watched.feed->press(key, "Altimetro");
-      std::this_thread::sleep_for(1500ms);
+    // Each knob of the demo panel one way and back.
+    const std::pair<std::uint32_t, const char*> presses[] = {{65883, "Altimetro"},
+                                                             {65884, "Altimetro"},
+                                                             {65883, "ID_Norva_AltimMtr"},
+                                                             {65884, "ID_Norva_AltimMtr"},
+                                                             {65877, "WiskeyBmp"},
+                                                             {65878, "WiskeyBmp"},
+                                                             {65658, "Clock"},
+                                                             {65657, "Clock"}};
+    for (const auto& [key, gauge] : presses) {
+      watched.feed->press(key, gauge);
+      std::this_thread::sleep_for(700ms);
       for (const WriteOutcome& outcome : watched.feed->take_write_outcomes())
         fmt::print("{}: write {} ({} {}) {} {} = {}{}{}\n", watched.feed->name(), outcome.write,
                    outcome.binding, outcome.key_event, write_stage_name(outcome.stage), outcome.property,
