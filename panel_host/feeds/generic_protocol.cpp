@@ -115,15 +115,15 @@ class ProtocolReader : public XmlReading {
         fail(chunk.line, "chunk '" + chunk.name + "': format '" + format + "' has more than one conversion");
       const auto conversion = format.find_first_not_of("-+ #0123456789.hlLqjzt", i + 1);
       const char letter = conversion == std::string::npos ? '\0' : format[conversion];
-      const std::string specification =
+      const std::string modifiers =
           format.substr(i + 1, conversion == std::string::npos ? std::string::npos : conversion - i - 1);
-      if (const auto dot = specification.find('.'); dot != std::string::npos) {
+      if (const auto dot = modifiers.find('.'); dot != std::string::npos) {
         field.precision = 0;
         for (std::size_t digit = dot + 1;
-             digit < specification.size() && std::isdigit(static_cast<unsigned char>(specification[digit])) &&
+             digit < modifiers.size() && std::isdigit(static_cast<unsigned char>(modifiers[digit])) &&
              field.precision < 1000;
              ++digit)
-          field.precision = field.precision * 10 + (specification[digit] - '0');
+          field.precision = field.precision * 10 + (modifiers[digit] - '0');
       }
       field.conversion = letter;
       switch (letter) {
