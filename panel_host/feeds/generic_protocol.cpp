@@ -4,16 +4,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "common/host_error.h"
+#include "key_bindings.h"
 #include "platform/input_files.h"
+#include "xml_reading.h"
 
 namespace panel_host::feeds {
 namespace {
@@ -39,43 +45,9 @@ constexpr NamedSeparator kSeparators[] = {
     {"carriagereturn", "\r"}, {"verticaltab", "\v"}, {"comma", ","}, {"semicolon", ";"},
 };
 
-class ProtocolReader {
+class ProtocolReader : public XmlReading {
  public:
-  explicit ProtocolReader(const std::string& file) : file_(file) {}
-
-  [[noreturn]] void fail(int line, const std::string& what) const {
-    throw HostError(file_ + ":" + std::to_string(line) + ": " + what);
-  }
-
-  static std::string text_of(const XMLElement* element) {
-    const char* text = element->GetText();
-    return text ? text : "";
-  }
-
-  static std::string trimmed(std::string text) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    const auto first = text.find_first_not_of(kSpace);
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(kSpace);
-    return text.substr(first, last - first + 1);
-  }
-
-  double number(const XMLElement* element) const {
-    const std::string text = trimmed(text_of(element));
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
-      fail(element->GetLineNum(), "<" + std::string(element->Name()) + "> '" + text + "' is not a number");
-    return value;
-  }
-
-  bool flag(const XMLElement* element) const {
-    const std::string text = trimmed(text_of(element));
-    if (text == "true" || text == "1") return true;
-    if (text == "false" || text == "0") return false;
-    fail(element->GetLineNum(), "<" + std::string(element->Name()) + "> '" + text + "' is not true or false");
-  }
+  using XmlReading::XmlReading;
 
   // FlightGear's escapes in separators and formats (\n, \t, \\, ...).
   static std::string unescaped(const std::string& text) {
@@ -143,6 +115,17 @@ class ProtocolReader {
         fail(chunk.line, "chunk '" + chunk.name + "': format '" + format + "' has more than one conversion");
       const auto conversion = format.find_first_not_of("-+ #0123456789.hlLqjzt", i + 1);
       const char letter = conversion == std::string::npos ? '\0' : format[conversion];
+      const std::string modifiers =
+          format.substr(i + 1, conversion == std::string::npos ? std::string::npos : conversion - i - 1);
+      if (const auto dot = modifiers.find('.'); dot != std::string::npos) {
+        field.precision = 0;
+        for (std::size_t digit = dot + 1;
+             digit < modifiers.size() && std::isdigit(static_cast<unsigned char>(modifiers[digit])) &&
+             field.precision < 1000;
+             ++digit)
+          field.precision = field.precision * 10 + (modifiers[digit] - '0');
+      }
+      field.conversion = letter;
       switch (letter) {
         case 'd':
         case 'i':
@@ -250,7 +233,7 @@ class ProtocolReader {
            "no <generic><output> section (the host reads FlightGear's output protocol)");
 
     GenericProtocol protocol;
-    protocol.file = file_;
+    protocol.file = file();
     if (const XMLElement* mode = output->FirstChildElement("binary_mode")) protocol.binary_mode = flag(mode);
     protocol.var_separator = separator(output->FirstChildElement("var_separator"));
     protocol.line_separator = separator(output->FirstChildElement("line_separator"));
@@ -281,6 +264,8 @@ class ProtocolReader {
       earlier = &chunk;
       if (!protocol.binary_mode) chunk.field = field_format(chunk);
     }
+    protocol.key_bindings = read_key_bindings(*root, *this);
+    protocol.lost_failures = read_lost_failures(*root, *this);
     return protocol;
   }
 
@@ -315,12 +300,65 @@ class ProtocolReader {
     }
     fail(footer->GetLineNum(), "<binary_footer> '" + text + "' is none, length or magic,NUMBER");
   }
-
- private:
-  const std::string& file_;
 };
 
 }  // namespace
+
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// C's (int) and (float), where they are defined.
+double as_int(double value) {
+  return std::abs(value) < 2147483648.0 ? std::trunc(value) : kNoValue;
+}
+double as_float(double value) {
+  return std::abs(value) <= std::numeric_limits<float>::max() ? static_cast<double>(static_cast<float>(value))
+                                                              : kNoValue;
+}
+
+// The number printf writes for `value` under the field's conversion.
+double as_printed(const FieldFormat& field, double value) {
+  if (field.number != FieldFormat::Number::floating) return as_int(value);
+  const char format[] = {'%', '.', '*', field.conversion, '\0'};
+  const int precision = field.precision < 0 ? 6 : field.precision;
+  const int length = std::snprintf(nullptr, 0, format, precision, value);
+  if (length <= 0) return kNoValue;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, precision, value);
+  double printed = kNoValue;
+  std::from_chars(text.data(), text.data() + length, printed);
+  return printed;
+}
+
+}  // namespace
+
+double GenericProtocol::sent_value(const ProtocolChunk& chunk, double property) const {
+  if (!std::isfinite(property)) return kNoValue;
+  double sent = 0;
+  switch (chunk.type) {
+    case ChunkType::boolean:
+      return property != 0 ? 1.0 : 0.0;
+    case ChunkType::byte:
+    case ChunkType::word:
+    case ChunkType::integer:
+      sent = as_int(chunk.offset + as_int(property) * chunk.factor);
+      break;
+    case ChunkType::fixed:
+      if (binary_mode) return as_int((chunk.offset + as_float(property) * chunk.factor) * 65536.0) / 65536.0;
+      [[fallthrough]];
+    case ChunkType::single_float:
+      sent = as_float(chunk.offset + as_float(property) * chunk.factor);
+      break;
+    case ChunkType::double_float:
+      sent = chunk.offset + property * chunk.factor;
+      break;
+    case ChunkType::string:
+      return kNoValue;
+  }
+  if (binary_mode || !std::isfinite(sent)) return sent;
+  return as_printed(chunk.field, sent);
+}
 
 bool GenericProtocol::has_time() const {
   return std::any_of(chunks.begin(), chunks.end(),

@@ -1,6 +1,9 @@
-// A FlightGear generic-protocol file (<PropertyList><generic><output>), as
-// FlightGear reads it from its Protocol/ folder, plus the three children the
-// host adds to a chunk: <variable>, <variable-factor> and <variable-offset>.
+// A mapping file: a FlightGear generic-protocol file
+// (<PropertyList><generic><output>), as FlightGear reads it from its
+// Protocol/ folder, plus what the host adds and FlightGear ignores: three
+// children of a chunk (<variable>, <variable-factor>, <variable-offset>),
+// <key-bindings> and <feed-lost> (key_bindings.h). One file serves the UDP
+// feed, the web-server feed and `import`.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "key_bindings.h"
 
 namespace panel_host::feeds {
 
@@ -25,6 +30,8 @@ struct FieldFormat {
   std::string prefix;
   std::string suffix;
   Number number = Number::none;
+  char conversion = 0;  // d, x, f, e, g, ...
+  int precision = -1;   // none given
 };
 
 struct ProtocolChunk {
@@ -42,6 +49,9 @@ struct ProtocolChunk {
   double variable_factor = 1.0;
   double variable_offset = 0.0;
   int line = 0;
+
+  // The host's value for the value FlightGear sent.
+  double host_value(double sent) const { return sent * variable_factor + variable_offset; }
 };
 
 enum class ByteOrder { network, host };
@@ -58,9 +68,18 @@ struct GenericProtocol {
   BinaryFooter footer = BinaryFooter::none;
   std::uint32_t footer_magic = 0;
   std::vector<ProtocolChunk> chunks;
+  std::vector<KeyBinding> key_bindings;
+  std::vector<std::int32_t> lost_failures;  // failure keys to set while the feed is lost
 
   bool has_time() const;
   std::size_t variable_count() const;
+  // The value FlightGear's generic protocol sends for a property's value, as
+  // the record decoder reads it back: FlightGear's factor and offset and its
+  // casts by type, and in ASCII the rounding of the chunk's format. The
+  // web-server feed takes raw property values through it, so that a value
+  // means the same host value whichever way it came. NaN where FlightGear's
+  // own cast would go out of range.
+  double sent_value(const ProtocolChunk& chunk, double property) const;
 };
 
 // Reads a protocol file; a file that is not XML or not a usable generic

@@ -103,12 +103,19 @@ std::optional<std::string> RecordDecoder::decode(std::string_view record, Decode
   return protocol_.binary_mode ? decode_binary(record, out) : decode_ascii(record, out);
 }
 
-void RecordDecoder::deliver(const ProtocolChunk& chunk, double sent, DecodedRecord& out) const {
-  const double value = sent * chunk.variable_factor + chunk.variable_offset;
+std::optional<std::string> RecordDecoder::deliver(std::size_t index, const ProtocolChunk& chunk, double sent,
+                                                  DecodedRecord& out) const {
+  if (!std::isfinite(sent))
+    return fmt::format("field {} ({}) {} is not a finite number", index + 1, chunk.name, sent);
+  const double value = chunk.host_value(sent);
+  if (!std::isfinite(value))
+    return fmt::format("field {} ({}) {} × {} + {} is out of range", index + 1, chunk.name, sent,
+                       chunk.variable_factor, chunk.variable_offset);
   if (chunk.target == ChunkTarget::time)
     out.time = value;
   else
     out.values.push_back({chunk.variable, value});
+  return std::nullopt;
 }
 
 std::optional<std::string> RecordDecoder::decode_ascii(std::string_view record, DecodedRecord& out) const {
@@ -138,9 +145,10 @@ std::optional<std::string> RecordDecoder::decode_ascii(std::string_view record, 
         field.substr(format.prefix.size(), field.size() - format.prefix.size() - format.suffix.size());
     const std::optional<double> value = parse_number(number, format.number);
     if (!value) return fmt::format("field {} ({}) {} is not a number", index + 1, chunk.name, shown(field));
-    deliver(chunk, *value, out);
+    if (!std::isfinite(*value))
+      return fmt::format("field {} ({}) {} is not a finite number", index + 1, chunk.name, shown(field));
+    if (auto problem = deliver(index, chunk, *value, out)) return problem;
   }
-  if (out.time && !std::isfinite(*out.time)) return fmt::format("the time {} is not finite", *out.time);
   return std::nullopt;
 }
 
@@ -178,7 +186,8 @@ std::optional<std::string> RecordDecoder::decode_binary(std::string_view record,
   }
   const ByteOrder order = protocol_.byte_order;
   const char* at = record.data();
-  for (const ProtocolChunk& chunk : protocol_.chunks) {
+  for (std::size_t index = 0; index < protocol_.chunks.size(); ++index) {
+    const ProtocolChunk& chunk = protocol_.chunks[index];
     double sent = 0;
     switch (chunk.type) {
       case ChunkType::boolean:
@@ -207,7 +216,8 @@ std::optional<std::string> RecordDecoder::decode_binary(std::string_view record,
         break;
     }
     at += binary_size(chunk.type);
-    if (chunk.target != ChunkTarget::none) deliver(chunk, sent, out);
+    if (chunk.target == ChunkTarget::none) continue;
+    if (auto problem = deliver(index, chunk, sent, out)) return problem;
   }
   if (protocol_.footer != BinaryFooter::none) {
     const std::uint32_t footer = read_unsigned<std::uint32_t>(at, order);
@@ -217,7 +227,6 @@ std::optional<std::string> RecordDecoder::decode_binary(std::string_view record,
     if (footer != expected)
       return fmt::format("footer {:#010x} where the protocol expects {:#010x}", footer, expected);
   }
-  if (out.time && !std::isfinite(*out.time)) return fmt::format("the time {} is not finite", *out.time);
   return std::nullopt;
 }
 

@@ -44,7 +44,10 @@ class RecordDecoder {
  private:
   std::optional<std::string> decode_ascii(std::string_view record, DecodedRecord& out) const;
   std::optional<std::string> decode_binary(std::string_view record, DecodedRecord& out) const;
-  void deliver(const ProtocolChunk& chunk, double sent, DecodedRecord& out) const;
+  // Converts a chunk's sent value; a value that is not finite, before or
+  // after, is the record's fault.
+  std::optional<std::string> deliver(std::size_t index, const ProtocolChunk& chunk, double sent,
+                                     DecodedRecord& out) const;
 
   GenericProtocol protocol_;
   std::size_t fixed_binary_length_ = 0;  // without strings and footer

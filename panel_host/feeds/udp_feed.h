@@ -1,15 +1,25 @@
-// A live FlightGear feed: generic-protocol records arriving as UDP
-// datagrams, one record each, read without blocking once a frame.
+// A live FlightGear feed over UDP: generic-protocol records, one a datagram,
+// read as they arrive on a thread of the feed's own into a large buffer, so
+// that a flood of other datagrams does not crowd out FlightGear's. Only the
+// newest record is kept. The feed locks onto the first sender whose
+// datagram is a record; datagrams from anyone else are counted and named,
+// never applied, until that sender has been silent for longer than
+// `lost_after`.
 #pragma once
 
+#include <sys/socket.h>
+
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "record_decoder.h"
+#include "feed.h"
 
 namespace panel_host::feeds {
 
@@ -21,54 +31,86 @@ struct FeedAddress {
 };
 FeedAddress parse_feed_address(std::string_view text);
 
+struct UdpFeedSettings {
+  // Silence after which the feed is lost and another sender may take over.
+  FeedClock::duration lost_after = std::chrono::seconds(1);
+};
+
+// What serve's status line reads today; status() has it all.
 struct FeedStats {
-  std::uint64_t records = 0;  // decoded
+  std::uint64_t records = 0;
   double records_per_second = 0;
-  std::optional<double> last_record_age;  // seconds; none before the first record
+  std::optional<double> last_record_age;
   std::uint64_t skipped = 0;
   std::string last_skip_reason;
 };
 
-class UdpFeed {
+class UdpFeed final : public Feed {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = FeedClock;
 
-  // Binds the address (port 0: any free port); a port in use or an address
-  // that cannot be bound throws HostError.
-  UdpFeed(GenericProtocol protocol, const FeedAddress& address);
-  ~UdpFeed();
+  // Binds the address (port 0: any free port) and starts reading; a port in
+  // use or an address that cannot be bound throws HostError.
+  UdpFeed(GenericProtocol protocol, const FeedAddress& address, UdpFeedSettings settings = {});
+  ~UdpFeed() override;
   UdpFeed(const UdpFeed&) = delete;
   UdpFeed& operator=(const UdpFeed&) = delete;
 
   std::uint16_t port() const { return port_; }
   // "udp:127.0.0.1:5500", as bound.
-  const std::string& name() const { return name_; }
-  // For a server that waits on several descriptors.
-  int descriptor() const { return socket_; }
+  const std::string& name() const override { return name_; }
 
-  // Reads every waiting datagram, decodes and counts each, and returns the
-  // newest record that decoded, if any arrived since the last poll.
-  std::optional<DecodedRecord> poll(Clock::time_point now = Clock::now());
+  std::optional<DecodedRecord> poll() override;
+  FeedStatus status(Clock::time_point now = Clock::now()) const override;
+  // A bound key event fails: over UDP FlightGear only sends.
+  bool press(std::uint32_t key_event, std::string_view gauge, Clock::time_point now = Clock::now()) override;
+  std::vector<WriteOutcome> take_write_outcomes(Clock::time_point now = Clock::now()) override;
+  const std::vector<std::int32_t>& lost_failures() const override {
+    return decoder_.protocol().lost_failures;
+  }
+
+  // Serve's present calls; the time is not needed any more (records are
+  // timed as they arrive). Remove once serve takes Feed and FeedStatus.
+  std::optional<DecodedRecord> poll(Clock::time_point) { return poll(); }
   FeedStats stats(Clock::time_point now = Clock::now()) const;
 
  private:
-  void take(std::string_view datagram, Clock::time_point now, bool& got_record);
+  // A datagram's sender: family, address and port.
+  struct Sender {
+    std::array<unsigned char, 19> bytes{};
+    bool operator==(const Sender&) const = default;
+  };
+  static Sender sender_of(const sockaddr_storage& from);
+  static std::string sender_name(const sockaddr_storage& from);
+
+  void read_datagrams();
+  void take(std::string_view datagram, const sockaddr_storage& from, Clock::time_point at);
+  void count_other(const Sender& sender, const sockaddr_storage& from);
 
   RecordDecoder decoder_;
+  UdpFeedSettings settings_;
   int socket_ = -1;
+  int wake_ = -1;  // an eventfd that stops the reader
   std::uint16_t port_ = 0;
   std::string name_;
-  std::vector<char> buffer_;
+
+  mutable std::mutex mutex_;  // guards all below
   DecodedRecord newest_;
   DecodedRecord scratch_;
-
-  std::uint64_t records_ = 0;
+  std::uint64_t newest_number_ = 0;
+  std::uint64_t taken_number_ = 0;
+  FeedTiming timing_;
   std::uint64_t skipped_ = 0;
-  std::string last_skip_reason_;
-  std::optional<Clock::time_point> last_record_;
-  Clock::time_point window_start_;
-  std::uint64_t window_records_ = 0;
-  double rate_ = 0;
+  std::string last_skip_;
+  std::uint64_t dropped_ = 0;
+  std::optional<Sender> sender_;
+  std::string sender_name_;
+  std::vector<Sender> other_keys_;
+  std::vector<OtherSender> others_;
+  std::string problem_;
+  PropertyWrites writes_{std::chrono::seconds(0)};
+
+  std::thread reader_;
 };
 
 }  // namespace panel_host::feeds

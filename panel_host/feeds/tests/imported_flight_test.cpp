@@ -18,7 +18,7 @@ namespace {
 std::string imported_flight1() {
   std::ostringstream script;
   std::ostringstream messages;
-  import_capture({FLIGHTGEAR_DIR "/panel-host.xml", FLIGHTGEAR_DIR "/flight1.raw", "", std::nullopt}, script,
+  import_capture({FLIGHTGEAR_DIR "/panel-vars.xml", FLIGHTGEAR_DIR "/flight1.raw", "", std::nullopt}, script,
                  messages);
   return script.str();
 }

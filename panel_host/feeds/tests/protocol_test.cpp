@@ -23,6 +23,11 @@ const std::string kTwoChunks =
     "<var_separator>,</var_separator>\n"
     "<chunk><name>a</name><type>int</type><format>%d</format><variable>74</variable></chunk>\n"
     "<chunk><name>b</name><type>float</type><format>%.2f</format><variable>76</variable></chunk>\n";
+const std::string kTwoFloats =
+    "<var_separator>,</var_separator>\n"
+    "<chunk><name>a</name><type>float</type><format>%.2f</format><variable>74</variable></chunk>\n"
+    "<chunk><name>b</name><type>float</type><format>%.4f</format><variable>351</variable>"
+    "<variable-factor>624</variable-factor></chunk>\n";
 const std::string kBinaryTwoChunks =
     "<binary_mode>true</binary_mode>\n"
     "<chunk><name>a</name><type>int</type><variable>74</variable></chunk>\n"
@@ -124,7 +129,24 @@ const BadInput kBadInputs[] = {
      protocol_xml("<var_separator>,</var_separator>\n<chunk><type>double</type><format>%f</"
                   "format><variable>time</variable></chunk>\n"
                   "<chunk><variable>74</variable></chunk>\n"),
-     "nan,2950", "the time nan is not finite"},
+     "nan,2950", "'nan' is not a finite number"},
+    // printf writes these for a property that is not a number; they are no value.
+    {"ascii_nan", protocol_xml(kTwoFloats), "2950,nan", "field 2 (b) 'nan' is not a finite number"},
+    {"ascii_minus_nan", protocol_xml(kTwoFloats), "-nan,29.92", "field 1 (a) '-nan' is not a finite number"},
+    {"ascii_inf", protocol_xml(kTwoFloats), "2950,inf", "field 2 (b) 'inf' is not a finite number"},
+    {"ascii_minus_infinity", protocol_xml(kTwoFloats), "-INFINITY,29.92",
+     "field 1 (a) '-INFINITY' is not a finite number"},
+    {"ascii_overflow", protocol_xml(kTwoFloats), "1e999,29.92", "field 1 (a) '1e999' is not a number"},
+    {"ascii_out_of_range_once_scaled", protocol_xml(kTwoFloats), "2950,1e307",
+     "field 2 (b) 1e+307 × 624 + 0 is out of range"},
+    {"binary_nan",
+     protocol_xml("<binary_mode>true</binary_mode>\n<chunk><name>g</name><type>float</type>"
+                  "<variable>351</variable></chunk>\n"),
+     std::string("\x7f\xc0\0\0", 4), "field 1 (g) nan is not a finite number"},
+    {"binary_infinity",
+     protocol_xml("<binary_mode>true</binary_mode>\n<chunk><name>g</name><type>double</type>"
+                  "<variable>351</variable></chunk>\n"),
+     std::string("\xff\xf0\0\0\0\0\0\0", 8), "field 1 (g) -inf is not a finite number"},
     {"binary_short_record", protocol_xml(kBinaryTwoChunks), std::string(11, '\0'),
      "11 bytes where the protocol's records have 12"},
     {"binary_long_record", protocol_xml(kBinaryTwoChunks), std::string(13, '\0'),
@@ -222,10 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Feeds, SeparatorTest, ::testing::ValuesIn(kSeparators))
 namespace panel_host::feeds {
 namespace {
 
-// The protocol file we ship feeds the whole variable catalogue and the time,
-// with the chunks of panel-vars.xml, so that the shipped capture imports with it.
-TEST(ShippedProtocol, FeedsEveryCatalogueVariableInTheCapturesLayout) {
-  const GenericProtocol shipped = read_generic_protocol(FLIGHTGEAR_DIR "/panel-host.xml");
+// The one c172p mapping we ship feeds the whole variable catalogue and the
+// time, converts vertical speed by the double nearest 1/60 (as every path
+// then does), and binds the key events of the demo panel's knobs.
+TEST(ShippedMapping, FeedsEveryCatalogueVariableAndBindsTheKnobs) {
+  const GenericProtocol shipped = read_generic_protocol(FLIGHTGEAR_DIR "/panel-vars.xml");
   std::vector<std::uint32_t> fed;
   for (const ProtocolChunk& chunk : shipped.chunks)
     if (chunk.target == ChunkTarget::variable) fed.push_back(chunk.variable);
@@ -233,14 +256,24 @@ TEST(ShippedProtocol, FeedsEveryCatalogueVariableInTheCapturesLayout) {
   EXPECT_EQ(fed, (std::vector<std::uint32_t>{3, 4, 5, 39, 61, 69, 70, 74, 75, 76, 83, 84, 351, 390, 415, 416,
                                              556, 607, 791}));
   EXPECT_TRUE(shipped.has_time());
+  const auto vertical_speed = std::find_if(shipped.chunks.begin(), shipped.chunks.end(),
+                                           [](const ProtocolChunk& chunk) { return chunk.variable == 556; });
+  ASSERT_NE(vertical_speed, shipped.chunks.end());
+  EXPECT_EQ(vertical_speed->variable_factor, 1.0 / 60.0);
 
-  const GenericProtocol recorded = read_generic_protocol(FLIGHTGEAR_DIR "/panel-vars.xml");
-  ASSERT_EQ(shipped.chunks.size(), recorded.chunks.size());
-  for (std::size_t i = 0; i < shipped.chunks.size(); ++i) {
-    EXPECT_EQ(shipped.chunks[i].node, recorded.chunks[i].node);
-    EXPECT_EQ(shipped.chunks[i].type, recorded.chunks[i].type);
-    EXPECT_EQ(shipped.chunks[i].variable, recorded.chunks[i].variable);
-  }
+  // Corvel1's altimeter, magnetic compass and clock knobs, and the metric altimeter's.
+  std::vector<std::pair<std::uint32_t, std::string>> bound;
+  for (const KeyBinding& binding : shipped.key_bindings) bound.emplace_back(binding.key_event, binding.gauge);
+  std::sort(bound.begin(), bound.end());
+  EXPECT_EQ(bound, (std::vector<std::pair<std::uint32_t, std::string>>{{65657, ""},
+                                                                       {65658, ""},
+                                                                       {65877, ""},
+                                                                       {65878, ""},
+                                                                       {65883, ""},
+                                                                       {65883, "ID_Norva_AltimMtr"},
+                                                                       {65884, ""},
+                                                                       {65884, "ID_Norva_AltimMtr"}}));
+  EXPECT_EQ(shipped.lost_failures, std::vector<std::int32_t>{20});
 }
 
 }  // namespace
