@@ -77,7 +77,7 @@ class PanelSession : public testing::Test {
 
 TEST_F(PanelSession, GaugesAreInstancesInPanelOrder) {
   const Outcome outcome =
-      run("set 74 1200\nupdate\nuse 2\nstate\nclick 300 150\nhover 60 180\nstate all\nnew\n");
+      run("set 74 1200\nupdate\nuse 2\nstate\nclick 150 100\nhover 60 180\nstate all\nnew\n");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::vector<json> lines = events(outcome);
   ASSERT_EQ(lines.size(), 7u);
@@ -86,15 +86,17 @@ TEST_F(PanelSession, GaugesAreInstancesInPanelOrder) {
   EXPECT_EQ(lines[1]["instance"], 2);
   EXPECT_EQ(lines[1]["elements"][3]["value"], 365.76);  // 1200 ft in metres
   EXPECT_EQ(lines[2]["event"], "click");
-  EXPECT_EQ(outcome.out[2].rfind("{\"event\": \"click\", \"instance\": 2, \"at\": [300, 150]", 0), 0u);
+  EXPECT_EQ(outcome.out[2].rfind("{\"event\": \"click\", \"instance\": 2, \"at\": [150, 100]", 0), 0u);
   EXPECT_EQ(outcome.out[3].rfind("{\"event\": \"hover\", \"instance\": 2, \"at\": [60, 180]", 0), 0u);
   EXPECT_EQ(lines[4]["instance"], 1);
   EXPECT_EQ(lines[5]["instance"], 2);
   EXPECT_EQ(lines[6], json::parse(R"({"event": "instance", "instance": 3})"));
 }
 
+// The clock's knob sends its key event; the same corner of the metric
+// altimeter (201 pixels high, so a little higher up) has no region.
 TEST_F(PanelSession, ClicksGoToTheCurrentGauge) {
-  const Outcome outcome = run("click 10 250\nexpect keys 65657:0\nuse 2\nclick 10 250\nexpect keys none\n");
+  const Outcome outcome = run("click 10 250\nexpect keys 65657:0\nuse 2\nclick 10 150\nexpect keys none\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out.back(), "2 passed, 0 failed");
 }
