@@ -174,6 +174,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     single = open_drawn(windows.front());
     warn_unlisted_keys();
     interpreter = std::make_unique<ScriptRunner>(*single.opened->session, no_events);
+    interpreter->tell_failures_to(messages);
     std::unique_ptr<ScriptAnimation> animation;
     if (!options.animation.empty())
       animation = std::make_unique<ScriptAnimation>(

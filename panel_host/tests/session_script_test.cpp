@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,21 +130,55 @@ void PrintTo(const ExpectCase& c, std::ostream* os) {
 
 class ExpectLine : public testing::TestWithParam<ExpectCase> {};
 
+// Each expect prints its line; a failed one is also said on standard error as
+// "FILE:LINE: LINE AS WRITTEN: got ACTUAL", and the summary names the failed
+// lines.
 TEST_P(ExpectLine, ReportsEachCheckAndTheSummary) {
   const ExpectCase& c = GetParam();
   const Outcome outcome = panel_host(std::string("run ") + c.module + " " + c.gauge, c.script);
+  std::vector<std::string> script_lines;
+  std::istringstream script(c.script);
+  for (std::string line; std::getline(script, line);) script_lines.push_back(line);
+  std::vector<std::string> told;  // standard error's lines
+  std::istringstream err(outcome.err);
+  for (std::string line; std::getline(err, line);) told.push_back(line);
   std::vector<bool> passed;
-  int failed = 0;
+  std::string failed_lines;
+  std::size_t failed = 0;
   for (const json& event : events(outcome)) {
     if (event["event"] != "expect") continue;
     passed.push_back(event["passed"]);
-    failed += event["passed"] ? 0 : 1;
     EXPECT_TRUE(event.contains("expected") && event.contains("actual") && event.contains("line"));
+    if (event["passed"]) continue;
+    const int line = event["line"];
+    failed_lines += (failed_lines.empty() ? "" : ", ") + std::to_string(line);
+    const std::string said = "stdin:" + std::to_string(line) + ": " +
+                             script_lines.at(static_cast<std::size_t>(line - 1)) + ": got ";
+    ASSERT_LT(failed, told.size()) << outcome.err;
+    EXPECT_EQ(told[failed].rfind(said, 0), 0u) << told[failed];
+    ++failed;
   }
   EXPECT_EQ(passed, c.passed);
+  EXPECT_EQ(told.size(), failed) << outcome.err;
   EXPECT_EQ(outcome.status, failed > 0 ? 1 : 0) << outcome.err;
+  const std::string summary =
+      std::to_string(passed.size() - failed) + " passed, " + std::to_string(failed) + " failed";
   EXPECT_EQ(outcome.out.back(),
-            std::to_string(passed.size() - failed) + " passed, " + std::to_string(failed) + " failed");
+            failed == 0 ? summary : summary + (failed == 1 ? " (line " : " (lines ") + failed_lines + ")");
+}
+
+// What a failed expect says on standard error, with the actual value as its
+// line shows it.
+TEST(ExpectLine, FailureIsToldAsFileLineTheLineAndWhatItGot) {
+  const std::string script = write_file("failing.script",
+                                        "update\n  expect 1 value 101  \nclick 40 140\n"
+                                        "expect keys none\nexpect 2 text \"1 2\"\n");
+  const Outcome outcome = panel_host("run " PROBE_MODULE " Probe " + script);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, script + ":2: expect 1 value 101: got 100\n" + script +
+                             ":4: expect keys none: got [[4660, 0]]\n" + script +
+                             ":5: expect 2 text \"1 2\": got \"0\"\n");
+  EXPECT_EQ(outcome.out.back(), "0 passed, 3 failed (lines 2, 4, 5)");
 }
 
 #define PROBE PROBE_MODULE, "Probe"
@@ -196,7 +231,7 @@ TEST(ExpectLine, SpriteAndMovingImageAxes) {
                                         "/ID_Norva_AltimMtr.gau ID_Norva_AltimMtr",
                                     "set 74 1200\nupdate\nexpect 1 angle_value 12.5\nexpect 1 angle -12.5\n"
                                     "expect 1 x 0\nexpect 1 y 1\n");
-  EXPECT_EQ(sprite.out.back(), "3 passed, 1 failed");
+  EXPECT_EQ(sprite.out.back(), "3 passed, 1 failed (line 6)");
   EXPECT_EQ(sprite.status, 1);
   const Outcome image = panel_host("run " CORVEL1_MODULE " Hobb", "set 607 3600\nupdate\nexpect 4 y 1\n");
   EXPECT_EQ(image.out.back(), "1 passed, 0 failed");
