@@ -45,6 +45,7 @@ foreach(file
     lib/cmake/GaugeKit/GaugeKitTargets.cmake
     lib/cmake/GaugeKit/GaugeKitFunctions.cmake
     lib/cmake/GaugeKit/GaugeKitBitmaps.cmake
+    lib/cmake/GaugeKit/GaugeKitGoldenTest.cmake
     lib/cmake/GaugeKit/GaugeModuleWindows.cmake
     lib/cmake/GaugeKit/i686-w64-mingw32.cmake
     lib/cmake/GaugeKit/header_only_packages/CLI11Config.cmake
