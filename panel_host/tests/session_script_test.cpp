@@ -291,6 +291,68 @@ TEST(CommandLine, VersionHelpAndUnknownCommands) {
   EXPECT_EQ(panel_host("help fly").err, "panel-host: help: unknown command 'fly'\n");
 }
 
+// `help` and `--help` give the program's help: every command with its line.
+TEST(CommandLine, HelpListsEveryCommandWithItsDescription) {
+  const Outcome help = panel_host("help");
+  const Outcome dashes = panel_host("--help");
+  ASSERT_EQ(help.status, 0) << help.err;
+  ASSERT_EQ(dashes.status, 0) << dashes.err;
+  EXPECT_EQ(help.out, dashes.out);
+  std::string text;
+  for (const std::string& line : help.out) text += line + "\n";
+  for (const char* command : {"help", "inspect", "run", "render", "import", "serve", "variables"}) {
+    const std::size_t at = text.find("\n  " + std::string(command) + " ");
+    ASSERT_NE(at, std::string::npos) << command << " is not listed:\n" << text;
+    // Its one-line description follows on the same line.
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    EXPECT_GT(line.size(), std::string(command).size() + 12) << line;
+  }
+}
+
+// The host's catalogue, as a table and as JSON: the same variables and key
+// events, in ascending id, from the one table.
+TEST(CommandLine, VariablesListsTheCatalogueAsATableAndAsJson) {
+  const Outcome table = panel_host("variables");
+  const Outcome as_json = panel_host("variables --json");
+  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(as_json.status, 0) << as_json.err;
+  ASSERT_EQ(as_json.out.size(), 1u);
+  const json catalogue = json::parse(as_json.out[0]);
+  std::string text;
+  for (const std::string& line : table.out) text += line + "\n";
+  for (const char* list : {"variables", "key_events"}) {
+    ASSERT_GT(catalogue[list].size(), 5u) << list;
+    unsigned previous = 0;
+    for (const json& row : catalogue[list]) {
+      const unsigned id = row["id"];
+      EXPECT_GT(id, previous) << list;
+      previous = id;
+      const std::string name = row["name"];
+      EXPECT_NE(text.find(std::to_string(id) + " "), std::string::npos) << id;
+      EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+  }
+  EXPECT_EQ(catalogue["variables"][4],
+            json::parse(R"({"id": 61, "name": "indicated airspeed", "unit": "knots",
+                                                       "min": 0.0, "max": 200.0})"));
+  EXPECT_NE(text.find("   61  0x3D     indicated airspeed"), std::string::npos) << text;
+  EXPECT_NE(text.find("  65883  0x1015B    altimeter setting: increase"), std::string::npos) << text;
+}
+
+// inspect gives each scale point, in table order, the angle the host reads
+// for it: the altimeter's 0 straight up, and 999 a pixel to its left,
+// almost a full turn clockwise on.
+TEST(CommandLine, InspectGivesEveryScalePointItsAngle) {
+  const Outcome altimeter = panel_host("inspect " CORVEL1_MODULE " Altimetro");
+  ASSERT_EQ(altimeter.status, 0) << altimeter.err;
+  const json needle = json::parse(altimeter.out.at(0))["gauges"][0]["elements"][1];
+  ASSERT_EQ(needle["kind"], "needle");
+  ASSERT_EQ(needle["scale"].size(), 2u);
+  EXPECT_EQ(needle["scale"][0], json::parse(R"({"value": 0.0, "x": 156, "y": 41, "angle": -90.0})"));
+  EXPECT_EQ(needle["scale"][1]["value"], 999.0);
+  EXPECT_NEAR(needle["scale"][1]["angle"].get<double>(), 269.4595, 1e-4);
+}
+
 TEST(CommandLine, FileErrorsNameTheFile) {
   const std::string folder = testing::TempDir();
   const Outcome script_folder = panel_host("run " CORVEL1_MODULE " Gmeter " + folder);
