@@ -114,8 +114,10 @@ export class Inspector {
     const body = table.createTBody();
     this.rows = [];
     for (let i = 0; i < count; ++i) this.rows.push(new ElementRow(body.insertRow()));
-    const scales = (this.needles?.get(this.instance) || []).filter((n) => n.points.length > 0).map(scaleTable);
-    this.container.replaceChildren(table, ...scales);
+    const scales = document.createElement('div');
+    scales.className = 'scales';
+    scales.append(...(this.needles?.get(this.instance) || []).filter((n) => n.points.length > 0).map(scaleTable));
+    this.container.replaceChildren(table, scales);
   }
 }
 

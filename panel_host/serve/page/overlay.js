@@ -61,6 +61,7 @@ const outsideColour = '#ff4d4d';
 export class MouseOverlay extends GaugeOverlay {
   drawInstance(context, instance, toCss) {
     const [width, height] = instance.size;
+    const labels = []; // the plates drawn so far, so that the next one does not cover them
     for (const region of instance.mouse || []) {
       const [x, y, w, h] = region.box;
       const [left, top] = toCss([x, y]);
@@ -77,8 +78,9 @@ export class MouseOverlay extends GaugeOverlay {
       }
       context.strokeRect(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
       context.setLineDash([]);
+      // A parent's tooltip at its top, a child's cursor and action at its foot.
       const text = child ? childLabel(region) : parentLabel(region);
-      if (text) tag(context, text, child ? left + 2 : left + 2, child ? bottom - 8 : top + 8, colour);
+      if (text) tag(context, text, left + 2, child ? bottom - 8 : top + 8, colour, labels);
     }
   }
 }
@@ -94,9 +96,15 @@ function parentLabel(region) {
   return region.tooltip_id ? `tooltip ${region.tooltip_id}` : '';
 }
 
-// A label on a dark plate, its left edge at x.
-function tag(context, text, x, y, colour) {
+// A label on a dark plate, its left edge at x; moved down a line at a time
+// past the plates in `taken` (when given), which it joins.
+function tag(context, text, x, y, colour, taken = null) {
   const width = context.measureText(text).width;
+  const overlaps = (plate) => x - 2 < plate.right && x + width + 2 > plate.left && Math.abs(y - plate.y) < 14;
+  if (taken) {
+    for (let moves = 0; moves < 8 && taken.some(overlaps); ++moves) y += 14;
+    taken.push({ left: x - 2, right: x + width + 2, y });
+  }
   context.fillStyle = 'rgba(8, 12, 16, 0.8)';
   context.fillRect(x - 2, y - 7, width + 4, 14);
   context.fillStyle = colour;

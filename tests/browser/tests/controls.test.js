@@ -110,4 +110,5 @@ test("the inspector lists each needle's scale with the angle the host reads for 
   await expect(rows.nth(1).locator('td')).toHaveText(['999', '155, 41', '269.459°']);
   const needles = (await session(page)).instances[0].needles;
   expect(needles[0].points[1].angle).toBeCloseTo(269.4595, 4);
+  await page.locator('#inspector').screenshot({ path: test.info().outputPath('inspector.png') });
 });

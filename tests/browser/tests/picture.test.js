@@ -115,7 +115,7 @@ test('the mouse-region overlay draws every region with its cursor, key event and
         return { r, g, a };
       }, point);
     };
-    const inKnob = await tint(30, 250);
+    const inKnob = await tint(22, 272);
     expect(inKnob.a).toBeGreaterThan(0);
     expect(inKnob.g).toBeGreaterThan(inKnob.r);
     expect((await tint(150, 150)).a).toBe(0);
