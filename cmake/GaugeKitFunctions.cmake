@@ -17,6 +17,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/GaugeKitBitmaps.cmake)
 set(_gauge_kit_bitmaps_script ${CMAKE_CURRENT_LIST_DIR}/GaugeKitBitmaps.cmake)
+set(_gauge_kit_golden_script ${CMAKE_CURRENT_LIST_DIR}/GaugeKitGoldenTest.cmake)
 
 # The build step that checks the module's bitmaps against its list (see
 # GaugeKitBitmaps.cmake); writes into <out_var> what the bitmaps' object file
@@ -217,7 +218,10 @@ endfunction()
 # Renders the gauge (after the script, when given) to <test>.png in the
 # current binary folder and compares it with the golden picture: passes when
 # every channel of every pixel is within the tolerance (default 0). On a
-# mismatch the host writes <test>.diff.png beside it.
+# mismatch the host writes <test>.diff.png beside it; a missing golden gets
+# the rendered picture beside it (<golden>.new.png). Run as
+# `GAUGE_KIT_UPDATE_GOLDENS=1 ctest`, the test writes the golden instead when
+# it is missing or differs (GaugeKitGoldenTest.cmake).
 function(gauge_kit_add_golden_test test)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "MODULE;GAUGE;GOLDEN;SCRIPT;TOLERANCE" "")
   if(CMAKE_CROSSCOMPILING)
@@ -228,16 +232,15 @@ function(gauge_kit_add_golden_test test)
     message(FATAL_ERROR "gauge_kit_add_golden_test(${test}): MODULE, GAUGE and GOLDEN are required")
   endif()
   get_filename_component(golden ${ARG_GOLDEN} ABSOLUTE)
-  set(script_arguments)
+  set(script "")
   if(ARG_SCRIPT)
     get_filename_component(script ${ARG_SCRIPT} ABSOLUTE)
-    set(script_arguments --script ${script})
   endif()
   if(NOT DEFINED ARG_TOLERANCE)
     set(ARG_TOLERANCE 0)
   endif()
   add_test(NAME ${test}
-           COMMAND $<TARGET_FILE:GaugeKit::panel-host> render $<TARGET_FILE:${ARG_MODULE}> ${ARG_GAUGE}
-                   ${script_arguments} -o ${CMAKE_CURRENT_BINARY_DIR}/${test}.png
-                   --expect ${golden} --tolerance ${ARG_TOLERANCE})
+           COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:GaugeKit::panel-host> -DMODULE=$<TARGET_FILE:${ARG_MODULE}>
+                   -DGAUGE=${ARG_GAUGE} -DSCRIPT=${script} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${test}.png
+                   -DGOLDEN=${golden} -DTOLERANCE=${ARG_TOLERANCE} -P ${_gauge_kit_golden_script})
 endfunction()

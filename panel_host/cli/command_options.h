@@ -27,6 +27,7 @@ CommandEntry add_run_command(CLI::App& app);
 CommandEntry add_render_command(CLI::App& app);
 CommandEntry add_serve_command(CLI::App& app);
 CommandEntry add_import_command(CLI::App& app);
+CommandEntry add_variables_command(CLI::App& app);
 
 // The source and common options as written.
 struct SourceArguments {

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
 #ifdef PANEL_HOST_SERVE
   commands.push_back(panel_host::add_serve_command(app));
 #endif
+  commands.push_back(panel_host::add_variables_command(app));
+  app.footer("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its options.");
 
   // An unknown command is named as such, not as a stray argument.
   if (argc > 1 && argv[1][0] != '-' &&

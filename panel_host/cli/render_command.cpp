@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -41,6 +42,7 @@ struct RenderOptions {
   std::string scale_text = "1";  // as written, for messages
   std::string golden;            // --expect
   int tolerance = 0;
+  bool update = false;  // --update: write the golden when it is missing or differs
   // --animate: one frame every 1/fps seconds of the script's clock, from
   // `from` to `to`, as an animated WebP (lossless without a quality).
   std::string animation;
@@ -95,6 +97,47 @@ int list_panel(const RenderOptions& options, std::ostream& out, std::ostream& me
   return 0;
 }
 
+// The picture against --expect's golden. With --update a missing or different
+// golden is written and holds; without, a missing one is written beside it
+// (NAME.new.png) for a look, and a different one gets the picture of its
+// differences beside the output. Says what it did on `messages`.
+bool golden_holds(cairo_surface_t* picture, const RenderOptions& options, std::ostream& messages) {
+  const std::string& golden = options.golden;
+  const std::string said = "panel-host: " + golden + ": ";
+  const std::string rendered = golden.substr(0, golden.size() - 4) + ".new.png";
+  // The golden written: what a run without it left beside it is stale.
+  const auto write_golden = [&] {
+    write_png_file(picture, golden);
+    std::error_code ignored;
+    std::filesystem::remove(rendered, ignored);
+  };
+  if (!std::filesystem::exists(golden)) {
+    if (options.update) {
+      write_golden();
+      messages << said << "written (there was no golden picture)\n";
+      return true;
+    }
+    write_png_file(picture, rendered);
+    messages << said << "no such golden picture; the rendered one is " << rendered
+             << " (look at it, then rename it, or run again with --update)\n";
+    return false;
+  }
+  const GoldenComparison comparison = compare_with_golden(picture, golden, options.tolerance);
+  if (comparison.matches) return true;
+  if (options.update) {
+    write_golden();
+    messages << said << "updated: " << comparison.summary << '\n';
+    return true;
+  }
+  messages << said << comparison.summary << '\n';
+  if (!comparison.difference.empty() && !options.output.empty() && options.output != "-") {
+    const std::string diff = options.output.substr(0, options.output.size() - 4) + ".diff.png";
+    write_difference_png(comparison, diff);
+    messages << "panel-host: the differences are shown in " << diff << '\n';
+  }
+  return false;
+}
+
 int render_once(const RenderOptions& options, std::ostream& out, std::ostream& messages) {
   const bool panel = names_panel_config(options.source.source);
   if (options.list) return list_panel(options, out, messages);
@@ -124,7 +167,17 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     check_input_file(options.script);
     script.open(options.script);
   }
-  if (!options.golden.empty()) check_input_file(options.golden);
+  if (options.update && options.golden.empty())
+    throw HostError("--update writes the golden picture of --expect GOLDEN.png; give --expect");
+  if (!options.golden.empty()) {
+    if (!ends_without_case(options.golden, ".png"))
+      throw HostError("--expect " + options.golden + ": the golden picture must be a .png file");
+    // A missing golden is made (--update) or written beside it for a look.
+    if (std::filesystem::exists(options.golden))
+      check_input_file(options.golden);
+    else
+      check_writable_path(options.golden);
+  }
 
   Warnings warnings = printed_warnings(options.source, messages);
   std::optional<PanelConfig> config;
@@ -174,6 +227,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     single = open_drawn(windows.front());
     warn_unlisted_keys();
     interpreter = std::make_unique<ScriptRunner>(*single.opened->session, no_events);
+    interpreter->tell_failures_to(messages);
     std::unique_ptr<ScriptAnimation> animation;
     if (!options.animation.empty())
       animation = std::make_unique<ScriptAnimation>(
@@ -217,18 +271,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     messages << "panel-host: " << options.script << ": " << interpreter->expect_summary() << '\n';
     if (interpreter->expects_failed() > 0) status = 1;
   }
-  if (!options.golden.empty()) {
-    const GoldenComparison comparison = compare_with_golden(picture, options.golden, options.tolerance);
-    if (!comparison.matches) {
-      status = 1;
-      messages << "panel-host: " << options.golden << ": " << comparison.summary << '\n';
-      if (!comparison.difference.empty() && !options.output.empty() && options.output != "-") {
-        const std::string diff = options.output.substr(0, options.output.size() - 4) + ".diff.png";
-        write_difference_png(comparison, diff);
-        messages << "panel-host: the differences are shown in " << diff << '\n';
-      }
-    }
-  }
+  if (!options.golden.empty() && !golden_holds(picture, options, messages)) status = 1;
   return status;
 }
 
@@ -261,12 +304,18 @@ CommandEntry add_render_command(CLI::App& app) {
   command->add_option("--scale", options->scale_text,
                       "Output pixels per gauge pixel or size_mm unit (default 1)");
   add_gauge_folders(command, source);
-  add_window(command, source,
-             "A panel's window: section, title or ident; all: every window that can be drawn, hidden ones too, "
-             "in a row");
+  add_window(
+      command, source,
+      "A panel's window: section, title or ident; all: every window that can be drawn, hidden ones too, "
+      "in a row");
   add_rate(command, source, "Frames per second of the session clock (default 18)");
   add_strict(command, source);
-  command->add_option("--expect", options->golden, "Golden PNG the picture must match");
+  command->add_option(
+      "--expect", options->golden,
+      "Golden PNG the picture must match; when it is missing, the picture is written beside it "
+      "as NAME.new.png");
+  command->add_flag("--update", options->update,
+                    "Write the --expect golden when it is missing or differs, and say so");
   command
       ->add_option("--tolerance", options->tolerance,
                    "Largest allowed difference of any channel with --expect (default 0)")

@@ -33,6 +33,7 @@ int run(const RunArguments& arguments) {
   const std::unique_ptr<OpenedSession> opened = open_session(read.options, std::cerr);
   EventLines lines(std::cout);
   ScriptRunner runner(*opened->session, lines);
+  runner.tell_failures_to(std::cerr);
   runner.run(*in, name);
   lines.flush();
   if (!runner.had_expects()) return 0;

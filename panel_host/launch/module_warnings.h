@@ -1,5 +1,6 @@
 // Warnings about a loaded module (bitmaps its gauges name but it does not
-// carry), given once when a command loads it.
+// carry, mouse regions reaching outside their gauge), given once when a
+// command loads it.
 #pragma once
 
 #include <ostream>

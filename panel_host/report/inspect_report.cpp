@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "placement_json.h"
 #include "runtime/bitmap_check.h"
 #include "runtime/bitmap_info.h"
 #include "runtime/element_tree.h"
@@ -33,12 +34,7 @@ Json failures_json(const FailureRecord* failures) {
 
 Json scale_json(const NeedleElement& needle) {
   if (needle.scale == nullptr) return nullptr;
-  Json points = Json::array();
-  for (std::uint32_t i = 0; i < needle.scale_points; ++i) {
-    const NonlinearityPoint& point = needle.scale[i];
-    points.push_back({point.x, point.y, json_number(point.value)});
-  }
-  return points;
+  return scale_points_json(read_needle_scale(needle));
 }
 
 void add_kind_fields(const LoadedModule& module, ElementHeader& element, Json& out) {

@@ -17,7 +17,7 @@ constexpr std::uint32_t kMostIconPictures = 1024;
 
 struct NamedBitmap {
   std::int32_t id;
-  const char* role;
+  const char* role;  // "" for an element's only bitmap
 };
 
 // The bitmaps an element uses: its own, an icon's further pictures, a moving
@@ -41,7 +41,7 @@ std::vector<NamedBitmap> bitmaps_named_by(ElementHeader& element) {
     case ElementKind::Sprite:
       return {{id, "texture"}, {next(1), "mask"}};
     default:
-      return {{id, "bitmap"}};
+      return {{id, ""}};
   }
 }
 
@@ -75,8 +75,9 @@ std::vector<std::string> bitmap_warnings(const LoadedModule& module) {
             missing.contains(bitmap.id))
           continue;
         missing[bitmap.id] = "gauge \"" + std::string(gauge->name) + "\" element " + std::to_string(index) +
-                             " (" + kind_name(element.kind) + ") names " + bitmap.role + " bitmap " +
-                             std::to_string(bitmap.id) + ", which the module does not carry";
+                             " (" + kind_name(element.kind) + ") names " + bitmap.role +
+                             (*bitmap.role != '\0' ? " " : "") + "bitmap " + std::to_string(bitmap.id) +
+                             ", which the module does not carry";
       }
     }
   }

@@ -4,43 +4,50 @@
 #include <cmath>
 
 namespace panel_host {
-namespace {
 
 using namespace gauge_kit;
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
-// The turn from `from` to `to` going clockwise, in [0, 360).
-double clockwise_turn(double from, double to) {
-  const double turn = std::fmod(to - from, 360.0);
-  return turn < 0.0 ? turn + 360.0 : turn;
+// The finite points of a scale read as a dial: `order` gets their indices
+// in ascending value (equal values in stored order), `stops` their angles in
+// that order, by the kit's rule.
+void read_dial_stops(const NonlinearityPoint* points, std::uint32_t count, PixelPoint centre,
+                     std::vector<std::uint32_t>& order, std::vector<DialStop>& stops) {
+  if (points == nullptr) return;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (std::isfinite(points[i].value)) order.push_back(i);
+  // Sorted here in O(n log n); the kit's own (insertion) sort then finds
+  // them in order.
+  std::stable_sort(order.begin(), order.end(),
+                   [points](std::uint32_t a, std::uint32_t b) { return points[a].value < points[b].value; });
+  stops.reserve(order.size());
+  for (const std::uint32_t i : order)
+    stops.push_back({points[i].value, direction_degrees(centre, points[i].x, points[i].y)});
+  read_dial(stops);
 }
 
 }  // namespace
 
-double direction_degrees(PixelPoint from, double x, double y) {
-  return std::atan2(y - static_cast<double>(from.y), x - static_cast<double>(from.x)) * 180.0 / kPi;
+std::vector<ScalePoint> read_scale(const NonlinearityPoint* points, std::uint32_t count, PixelPoint centre) {
+  std::vector<ScalePoint> read;
+  if (points == nullptr) return read;
+  std::vector<std::uint32_t> order;
+  std::vector<DialStop> stops;
+  read_dial_stops(points, count, centre, order, stops);
+  read.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) read.push_back({points[i].x, points[i].y, points[i].value, {}});
+  for (std::size_t k = 0; k < order.size(); ++k) read[order[k]].angle = stops[k].angle;
+  return read;
+}
+
+std::vector<ScalePoint> read_needle_scale(const NeedleElement& needle) {
+  return read_scale(needle.scale, needle.scale_points, needle.header.position);
 }
 
 Dial::Dial(const NonlinearityPoint* points, std::uint32_t count, PixelPoint centre) {
-  if (points == nullptr) return;
-  for (std::uint32_t i = 0; i < count; ++i)
-    if (std::isfinite(points[i].value))
-      stops_.push_back({points[i].value, direction_degrees(centre, points[i].x, points[i].y)});
-  std::stable_sort(stops_.begin(), stops_.end(),
-                   [](const DialStop& a, const DialStop& b) { return a.value < b.value; });
-  double clockwise = 0.0;
-  for (std::size_t i = 1; i < stops_.size(); ++i)
-    clockwise += clockwise_turn(stops_[i - 1].angle, stops_[i].angle);
-  const bool counter_clockwise = clockwise > 360.0;
-  // Unwrap: each stop's angle follows from the one before by the turn between them.
-  double previous = stops_.empty() ? 0.0 : stops_.front().angle;
-  for (std::size_t i = 1; i < stops_.size(); ++i) {
-    const double here = stops_[i].angle;
-    const double turn = counter_clockwise ? -clockwise_turn(here, previous) : clockwise_turn(previous, here);
-    stops_[i].angle = stops_[i - 1].angle + turn;
-    previous = here;
-  }
+  std::vector<std::uint32_t> order;
+  read_dial_stops(points, count, centre, order, stops_);
 }
 
 double Dial::angle_for(double value) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitmap_info.h"
+#include "gauge_kit/dial_reading.h"
 #include "gauge_kit/platform.h"
 #include "gauge_kit/records.h"
 
@@ -17,21 +18,31 @@ namespace panel_host {
 // gauge, and the drawing stays within what the rasteriser handles.
 inline constexpr double kFarthestOffset = 1.0e6;
 
-// The direction from `from` to the point (x, y) in degrees clockwise from
-// pointing right, y growing downwards; in (-180, 180].
-double direction_degrees(gauge_kit::PixelPoint from, double x, double y);
+// The needle-angle convention is the kit's (gauge_kit/dial_reading.h): a
+// point's direction from the needle's position, in degrees clockwise from
+// pointing right (y grows downwards), in (-180, 180]; the dial's angles
+// unwrapped along its sweep from the lowest value.
+using gauge_kit::DialStop;
+using gauge_kit::direction_degrees;
 
-// One point of a dial: a value and the needle's angle for it, unwrapped along
-// the dial's sweep (so the angles rise or fall steadily from the lowest value).
-struct DialStop {
-  double value;
-  double angle;
+// One point of a needle's scale as the host reads it: its pixel, its value
+// and the needle's angle for that value; no angle when the value is not
+// finite (the dial leaves such a point out).
+struct ScalePoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  double value = 0.0;
+  std::optional<double> angle;
 };
 
-// A needle's scale read from the needle's own position: the points in
-// ascending value (equal values keep their stored order), turning clockwise
-// from the lowest value to the highest unless that sweeps more than a full
-// turn, then counter-clockwise. Points whose value is not finite are left out.
+// The points of a scale in table order, each with the angle the dial reads
+// for it from `centre`, the needle's position; empty without a table.
+std::vector<ScalePoint> read_scale(const gauge_kit::NonlinearityPoint* points, std::uint32_t count,
+                                   gauge_kit::PixelPoint centre);
+std::vector<ScalePoint> read_needle_scale(const gauge_kit::NeedleElement& needle);
+
+// A needle's scale as a dial: its finite points in ascending value (equal
+// values keep their stored order) with their angles, by the kit's dial rule.
 class Dial {
  public:
   Dial() = default;

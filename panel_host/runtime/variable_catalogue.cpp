@@ -21,6 +21,7 @@ constexpr CatalogueVariable kCatalogue[] = {
     {.id = 76,  .name = "altimeter setting",          .unit = "inHg",                      .min = 28,    .max = 31},
     {.id = 83,  .name = "heading indicator",          .unit = "degrees",                   .min = 0,     .max = 360},
     {.id = 84,  .name = "magnetic compass heading",   .unit = "degrees",                   .min = 0,     .max = 360},
+    {.id = 108, .name = "fuel weight",                .unit = "pounds",                    .min = 0,     .max = 600},
     {.id = 351, .name = "load factor",                .unit = "624 = 1 g",                 .min = -3120, .max = 6240},
     {.id = 390, .name = "engine speed",               .unit = "rpm",                       .min = 0,     .max = 3000},
     {.id = 415, .name = "cylinder-head temperature",  .unit = "degrees Rankine",           .min = 460,   .max = 960},

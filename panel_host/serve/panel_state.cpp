@@ -9,6 +9,7 @@
 #include "common/host_error.h"
 #include "render/fonts.h"
 #include "render/png_writer.h"
+#include "report/placement_json.h"
 #include "runtime/element_tree.h"
 #include "runtime/variable_catalogue.h"
 #include "session/event_json.h"
@@ -36,17 +37,17 @@ Json needles_json(const GaugeInstance& instance) {
     const ElementHeader& element = state.element();
     if (element.kind == ElementKind::Needle) {
       const auto& needle = element_as<NeedleElement>(const_cast<ElementHeader*>(&element));
-      Json points = Json::array();
-      for (std::uint32_t i = 0; needle.scale != nullptr && i < needle.scale_points; ++i)
-        points.push_back({{"value", json_number(needle.scale[i].value)},
-                          {"x", needle.scale[i].x},
-                          {"y", needle.scale[i].y}});
-      needles.push_back(
-          {{"element", index}, {"pivot", {element.position.x, element.position.y}}, {"points", points}});
+      needles.push_back({{"element", index},
+                         {"pivot", {element.position.x, element.position.y}},
+                         {"points", scale_points_json(read_needle_scale(needle))}});
     }
     ++index;
   }
   return needles;
+}
+
+Json mouse_json(const GaugeInstance& instance, BitmapSize size) {
+  return mouse_regions_json(mouse_regions(instance.gauge().mouse_rects, size.width, size.height));
 }
 
 std::string module_display_name(const std::string& name) {
@@ -231,11 +232,13 @@ Json PanelState::session_json() {
       entry["size"] = {size.width, size.height};
       entry["problem"] = nullptr;
       entry["needles"] = needles_json(instance);
+      entry["mouse"] = mouse_json(instance, size);
     } else {
       entry["box"] = nullptr;
       entry["size"] = nullptr;
       entry["problem"] = slot.problem.empty() ? std::string("the instance was killed") : slot.problem;
       entry["needles"] = Json::array();
+      entry["mouse"] = Json::array();
     }
     instances.push_back(std::move(entry));
   }

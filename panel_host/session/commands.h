@@ -38,7 +38,8 @@ struct Frame {};
 
 // The left button pressed at a gauge pixel of `instance` (the current one
 // when not given) and held for `ticks` repeat ticks: a repeating region acts
-// each tick, any other once.
+// each tick, any other once. A point outside the gauge's own pixels is an
+// error.
 struct Press {
   std::optional<int> instance = std::nullopt;
   int x = 0;
@@ -46,7 +47,8 @@ struct Press {
   int ticks = 1;
 };
 
-// What is under the pointer: the cursor and the tooltip.
+// What is under the pointer (a gauge pixel, as for Press): the cursor and
+// the tooltip.
 struct Hover {
   std::optional<int> instance = std::nullopt;
   int x = 0;

@@ -14,6 +14,23 @@ namespace panel_host {
 
 using namespace gauge_kit;
 
+namespace {
+
+// A press or a hover names a pixel of the gauge's own (its root bitmap's).
+void check_on_gauge(const GaugeInstance& instance, int x, int y) {
+  // Appended, not "(" + string: GCC 12 at -O3 warns falsely about that form.
+  std::string point = "(";
+  point += std::to_string(x) + ", " + std::to_string(y) + ")";
+  const std::string gauge = std::string("gauge \"") + instance.gauge().name + "\"";
+  const std::optional<BitmapSize> size = instance.size();
+  if (!size) throw SessionError(point + ": " + gauge + " has no pixels (its module lacks its root bitmap)");
+  if (x < 0 || y < 0 || x >= size->width || y >= size->height)
+    throw SessionError(point + " lies outside " + gauge + ", whose pixels are x 0 ... " +
+                       std::to_string(size->width - 1) + ", y 0 ... " + std::to_string(size->height - 1));
+}
+
+}  // namespace
+
 std::uint64_t frames_due(double clock, double rate) {
   return static_cast<std::uint64_t>(std::floor(clock * rate + 1e-9));
 }
@@ -237,6 +254,7 @@ GaugeInstance& Session::mouse_target(std::optional<int> number) const {
 
 void Session::press(const command::Press& press, EventSink& events) {
   GaugeInstance& instance = mouse_target(press.instance);
+  check_on_gauge(instance, press.x, press.y);
   const MouseOutcome outcome = instance.press(press.x, press.y, press.ticks);
   event::Click click;
   if (press.instance || panel_) click.instance = instance.number();
@@ -252,6 +270,7 @@ void Session::press(const command::Press& press, EventSink& events) {
 
 void Session::hover(const command::Hover& hover, EventSink& events) {
   GaugeInstance& instance = mouse_target(hover.instance);
+  check_on_gauge(instance, hover.x, hover.y);
   const BitmapSize size = instance.size().value_or(BitmapSize{0, 0});
   const MouseHit hit = hit_test(instance.gauge().mouse_rects, size.width, size.height, hover.x, hover.y);
   event::Hover found;

@@ -122,6 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         {"kill\nupdate\n", 0, "2: no current instance (it was killed; 'use K' or 'new' makes one current)"},
         {"new\nuse 1\nkill\nuse 1\n", 1, "4: instance 1 was killed"},
         {"service 4\n", 0, "1: service needs a version 800 gauge; \"Gmeter\" has version 700"},
+        // The mouse names a pixel of the gauge's own, 302 x 302.
+        {"click 302 10\n", 0,
+         "1: (302, 10) lies outside gauge \"Gmeter\", whose pixels are x 0 ... 301, y 0 ... 301"},
+        {"click 301 301\nhold -1 5 3\n", 1,
+         "2: (-1, 5) lies outside gauge \"Gmeter\", whose pixels are x 0 ... 301, y 0 ... 301"},
+        {"hover 0 302\n", 0,
+         "1: (0, 302) lies outside gauge \"Gmeter\", whose pixels are x 0 ... 301, y 0 ... 301"},
     }));
 
 nlohmann::json parse_line(const std::string& line) {

@@ -1,5 +1,10 @@
-// Mouse regions: nested parents, innermost match, repeat flags, tooltips.
+// Mouse regions: nested parents, innermost match, repeat flags, tooltips,
+// and the regions placed on the gauge as the host matches them.
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <tuple>
+#include <vector>
 
 #include "runtime/host.h"
 #include "runtime/mouse_regions.h"
@@ -111,6 +116,54 @@ TEST(MouseTooltips, InnermostParentGivesTheTooltip) {
   EXPECT_EQ(inner.tooltip_id, 9u);
   EXPECT_EQ(inner.cursor, 2);
   EXPECT_EQ(panel_host::hit_test(list, 200, 200, 200, 5).tooltip_id, 0u);
+}
+
+struct PlacedRegion {
+  int record;
+  gauge_kit::MouseRectKind kind;
+  int parent;  // index into the regions
+  panel_host::RegionBox box;
+  std::int32_t cursor;
+  std::uint32_t tooltip_id;
+  std::uint32_t key_event;
+  bool callback;
+};
+
+// The probe's list: the whole gauge with its tooltip text and a push button,
+// and a group at (38, 138) whose two knob halves' boxes are relative to it.
+TEST(MouseRegions, PlacesEveryRegionInGaugePixelsWithWhatItDoes) {
+  using enum gauge_kit::MouseRectKind;
+  Host host;
+  panel_host::LoadedModule& module = host.load(PROBE_MODULE);
+  const std::vector<panel_host::MouseRegion> regions =
+      panel_host::mouse_regions(module.gauge("Probe").mouse_rects, 200, 200);
+  // clang-format off
+  const PlacedRegion expected[] = {
+      {0, Parent, -1, {0,  0,   200, 200}, -1, 7, 0,      false},
+      {2, Child,  0,  {0,  0,   20,  20},  5,  0, 0,      true},
+      {3, Parent, 0,  {38, 138, 40,  30},  -1, 9, 0,      false},
+      {4, Child,  2,  {38, 138, 10,  10},  2,  0, 0x1234, false},
+      {5, Child,  2,  {58, 138, 10,  10},  1,  0, 0x1235, false},
+  };
+  // clang-format on
+  ASSERT_EQ(regions.size(), std::size(expected));
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const panel_host::MouseRegion& region = regions[i];
+    const PlacedRegion& want = expected[i];
+    EXPECT_EQ(region.record, want.record);
+    EXPECT_EQ(region.kind, want.kind) << "region " << i;
+    EXPECT_EQ(region.parent, want.parent) << "region " << i;
+    EXPECT_EQ(std::tie(region.box.x, region.box.y, region.box.width, region.box.height),
+              std::tie(want.box.x, want.box.y, want.box.width, want.box.height))
+        << "region " << i;
+    EXPECT_EQ(region.cursor, want.cursor) << "region " << i;
+    EXPECT_EQ(region.tooltip_id, want.tooltip_id) << "region " << i;
+    EXPECT_EQ(region.key_event, want.key_event) << "region " << i;
+    EXPECT_EQ(region.callback, want.callback) << "region " << i;
+  }
+  EXPECT_STREQ(regions[0].tooltip_text, "probe");
+  EXPECT_EQ(regions[2].tooltip_text, nullptr);
+  EXPECT_TRUE(panel_host::mouse_regions(nullptr, 200, 200).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ class PanelSession : public testing::Test {
 
 TEST_F(PanelSession, GaugesAreInstancesInPanelOrder) {
   const Outcome outcome =
-      run("set 74 1200\nupdate\nuse 2\nstate\nclick 300 150\nhover 60 180\nstate all\nnew\n");
+      run("set 74 1200\nupdate\nuse 2\nstate\nclick 150 100\nhover 60 180\nstate all\nnew\n");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::vector<json> lines = events(outcome);
   ASSERT_EQ(lines.size(), 7u);
@@ -86,15 +87,17 @@ TEST_F(PanelSession, GaugesAreInstancesInPanelOrder) {
   EXPECT_EQ(lines[1]["instance"], 2);
   EXPECT_EQ(lines[1]["elements"][3]["value"], 365.76);  // 1200 ft in metres
   EXPECT_EQ(lines[2]["event"], "click");
-  EXPECT_EQ(outcome.out[2].rfind("{\"event\": \"click\", \"instance\": 2, \"at\": [300, 150]", 0), 0u);
+  EXPECT_EQ(outcome.out[2].rfind("{\"event\": \"click\", \"instance\": 2, \"at\": [150, 100]", 0), 0u);
   EXPECT_EQ(outcome.out[3].rfind("{\"event\": \"hover\", \"instance\": 2, \"at\": [60, 180]", 0), 0u);
   EXPECT_EQ(lines[4]["instance"], 1);
   EXPECT_EQ(lines[5]["instance"], 2);
   EXPECT_EQ(lines[6], json::parse(R"({"event": "instance", "instance": 3})"));
 }
 
+// The clock's knob sends its key event; the same corner of the metric
+// altimeter (201 pixels high, so a little higher up) has no region.
 TEST_F(PanelSession, ClicksGoToTheCurrentGauge) {
-  const Outcome outcome = run("click 10 250\nexpect keys 65657:0\nuse 2\nclick 10 250\nexpect keys none\n");
+  const Outcome outcome = run("click 10 250\nexpect keys 65657:0\nuse 2\nclick 10 150\nexpect keys none\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out.back(), "2 passed, 0 failed");
 }
@@ -127,21 +130,55 @@ void PrintTo(const ExpectCase& c, std::ostream* os) {
 
 class ExpectLine : public testing::TestWithParam<ExpectCase> {};
 
+// Each expect prints its line; a failed one is also said on standard error as
+// "FILE:LINE: LINE AS WRITTEN: got ACTUAL", and the summary names the failed
+// lines.
 TEST_P(ExpectLine, ReportsEachCheckAndTheSummary) {
   const ExpectCase& c = GetParam();
   const Outcome outcome = panel_host(std::string("run ") + c.module + " " + c.gauge, c.script);
+  std::vector<std::string> script_lines;
+  std::istringstream script(c.script);
+  for (std::string line; std::getline(script, line);) script_lines.push_back(line);
+  std::vector<std::string> told;  // standard error's lines
+  std::istringstream err(outcome.err);
+  for (std::string line; std::getline(err, line);) told.push_back(line);
   std::vector<bool> passed;
-  int failed = 0;
+  std::string failed_lines;
+  std::size_t failed = 0;
   for (const json& event : events(outcome)) {
     if (event["event"] != "expect") continue;
     passed.push_back(event["passed"]);
-    failed += event["passed"] ? 0 : 1;
     EXPECT_TRUE(event.contains("expected") && event.contains("actual") && event.contains("line"));
+    if (event["passed"]) continue;
+    const int line = event["line"];
+    failed_lines += (failed_lines.empty() ? "" : ", ") + std::to_string(line);
+    const std::string said = "stdin:" + std::to_string(line) + ": " +
+                             script_lines.at(static_cast<std::size_t>(line - 1)) + ": got ";
+    ASSERT_LT(failed, told.size()) << outcome.err;
+    EXPECT_EQ(told[failed].rfind(said, 0), 0u) << told[failed];
+    ++failed;
   }
   EXPECT_EQ(passed, c.passed);
+  EXPECT_EQ(told.size(), failed) << outcome.err;
   EXPECT_EQ(outcome.status, failed > 0 ? 1 : 0) << outcome.err;
+  const std::string summary =
+      std::to_string(passed.size() - failed) + " passed, " + std::to_string(failed) + " failed";
   EXPECT_EQ(outcome.out.back(),
-            std::to_string(passed.size() - failed) + " passed, " + std::to_string(failed) + " failed");
+            failed == 0 ? summary : summary + (failed == 1 ? " (line " : " (lines ") + failed_lines + ")");
+}
+
+// What a failed expect says on standard error, with the actual value as its
+// line shows it.
+TEST(ExpectLine, FailureIsToldAsFileLineTheLineAndWhatItGot) {
+  const std::string script = write_file("failing.script",
+                                        "update\n  expect 1 value 101  \nclick 40 140\n"
+                                        "expect keys none\nexpect 2 text \"1 2\"\n");
+  const Outcome outcome = panel_host("run " PROBE_MODULE " Probe " + script);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, script + ":2: expect 1 value 101: got 100\n" + script +
+                             ":4: expect keys none: got [[4660, 0]]\n" + script +
+                             ":5: expect 2 text \"1 2\": got \"0\"\n");
+  EXPECT_EQ(outcome.out.back(), "0 passed, 3 failed (lines 2, 4, 5)");
 }
 
 #define PROBE PROBE_MODULE, "Probe"
@@ -194,7 +231,7 @@ TEST(ExpectLine, SpriteAndMovingImageAxes) {
                                         "/ID_Norva_AltimMtr.gau ID_Norva_AltimMtr",
                                     "set 74 1200\nupdate\nexpect 1 angle_value 12.5\nexpect 1 angle -12.5\n"
                                     "expect 1 x 0\nexpect 1 y 1\n");
-  EXPECT_EQ(sprite.out.back(), "3 passed, 1 failed");
+  EXPECT_EQ(sprite.out.back(), "3 passed, 1 failed (line 6)");
   EXPECT_EQ(sprite.status, 1);
   const Outcome image = panel_host("run " CORVEL1_MODULE " Hobb", "set 607 3600\nupdate\nexpect 4 y 1\n");
   EXPECT_EQ(image.out.back(), "1 passed, 0 failed");
@@ -252,6 +289,68 @@ TEST(CommandLine, VersionHelpAndUnknownCommands) {
   EXPECT_EQ(run_help.out.size(), help.out.size());
   EXPECT_EQ(panel_host("fly").err, "panel-host: unknown command 'fly' (see panel-host --help)\n");
   EXPECT_EQ(panel_host("help fly").err, "panel-host: help: unknown command 'fly'\n");
+}
+
+// `help` and `--help` give the program's help: every command with its line.
+TEST(CommandLine, HelpListsEveryCommandWithItsDescription) {
+  const Outcome help = panel_host("help");
+  const Outcome dashes = panel_host("--help");
+  ASSERT_EQ(help.status, 0) << help.err;
+  ASSERT_EQ(dashes.status, 0) << dashes.err;
+  EXPECT_EQ(help.out, dashes.out);
+  std::string text;
+  for (const std::string& line : help.out) text += line + "\n";
+  for (const char* command : {"help", "inspect", "run", "render", "import", "serve", "variables"}) {
+    const std::size_t at = text.find("\n  " + std::string(command) + " ");
+    ASSERT_NE(at, std::string::npos) << command << " is not listed:\n" << text;
+    // Its one-line description follows on the same line.
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    EXPECT_GT(line.size(), std::string(command).size() + 12) << line;
+  }
+}
+
+// The host's catalogue, as a table and as JSON: the same variables and key
+// events, in ascending id, from the one table.
+TEST(CommandLine, VariablesListsTheCatalogueAsATableAndAsJson) {
+  const Outcome table = panel_host("variables");
+  const Outcome as_json = panel_host("variables --json");
+  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(as_json.status, 0) << as_json.err;
+  ASSERT_EQ(as_json.out.size(), 1u);
+  const json catalogue = json::parse(as_json.out[0]);
+  std::string text;
+  for (const std::string& line : table.out) text += line + "\n";
+  for (const char* list : {"variables", "key_events"}) {
+    ASSERT_GT(catalogue[list].size(), 5u) << list;
+    unsigned previous = 0;
+    for (const json& row : catalogue[list]) {
+      const unsigned id = row["id"];
+      EXPECT_GT(id, previous) << list;
+      previous = id;
+      const std::string name = row["name"];
+      EXPECT_NE(text.find(std::to_string(id) + " "), std::string::npos) << id;
+      EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+  }
+  EXPECT_EQ(catalogue["variables"][4],
+            json::parse(R"({"id": 61, "name": "indicated airspeed", "unit": "knots",
+                                                       "min": 0.0, "max": 200.0})"));
+  EXPECT_NE(text.find("   61  0x3D     indicated airspeed"), std::string::npos) << text;
+  EXPECT_NE(text.find("  65883  0x1015B    altimeter setting: increase"), std::string::npos) << text;
+}
+
+// inspect gives each scale point, in table order, the angle the host reads
+// for it: the altimeter's 0 straight up, and 999 a pixel to its left,
+// almost a full turn clockwise on.
+TEST(CommandLine, InspectGivesEveryScalePointItsAngle) {
+  const Outcome altimeter = panel_host("inspect " CORVEL1_MODULE " Altimetro");
+  ASSERT_EQ(altimeter.status, 0) << altimeter.err;
+  const json needle = json::parse(altimeter.out.at(0))["gauges"][0]["elements"][1];
+  ASSERT_EQ(needle["kind"], "needle");
+  ASSERT_EQ(needle["scale"].size(), 2u);
+  EXPECT_EQ(needle["scale"][0], json::parse(R"({"value": 0.0, "x": 156, "y": 41, "angle": -90.0})"));
+  EXPECT_EQ(needle["scale"][1]["value"], 999.0);
+  EXPECT_NEAR(needle["scale"][1]["angle"].get<double>(), 269.4595, 1e-4);
 }
 
 TEST(CommandLine, FileErrorsNameTheFile) {

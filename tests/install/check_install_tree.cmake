@@ -45,12 +45,14 @@ foreach(file
     lib/cmake/GaugeKit/GaugeKitTargets.cmake
     lib/cmake/GaugeKit/GaugeKitFunctions.cmake
     lib/cmake/GaugeKit/GaugeKitBitmaps.cmake
+    lib/cmake/GaugeKit/GaugeKitGoldenTest.cmake
     lib/cmake/GaugeKit/GaugeModuleWindows.cmake
     lib/cmake/GaugeKit/i686-w64-mingw32.cmake
     lib/cmake/GaugeKit/header_only_packages/CLI11Config.cmake
     share/man/man1/panel-host.1
     share/doc/panel-host/README.md
     share/doc/panel-host/writing-a-gauge.md
+    share/doc/panel-host/host-catalogue.md
     share/doc/panel-host/examples/first_gauge/CMakeLists.txt
     share/doc/panel-host/examples/first_gauge/bitmaps.txt)
   if(NOT EXISTS ${PREFIX}/${file})
@@ -74,6 +76,14 @@ foreach(text "panel-host" "inspect" "run" "lib/panel-host/gauges" "expect keys")
   string(FIND "${manual}" "${text}" at)
   if(at EQUAL -1)
     fault("the manual page does not mention ${text}")
+  endif()
+endforeach()
+
+file(READ ${PREFIX}/share/doc/panel-host/host-catalogue.md catalogue)
+foreach(text "indicated airspeed" "65883" "altimeter setting: increase")
+  string(FIND "${catalogue}" "${text}" at)
+  if(at EQUAL -1)
+    fault("host-catalogue.md does not list ${text}")
   endif()
 endforeach()
 

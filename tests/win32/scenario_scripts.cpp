@@ -11,6 +11,7 @@ using nlohmann::json;
 
 // Ordinary readings, both signs, fractions, the edges of 32-bit integers,
 // far out of range, the smallest subnormal, and the non-finite values.
+// clang-format off
 constexpr const char* kValues[] = {
     "0",          "1",           "-1",          "0.5",         "-0.5",   "7.25",  "59.999",
     "99.95",      "360",         "-360",        "1013.25",     "29.92",  "12345.678",
@@ -21,6 +22,7 @@ constexpr const char* kValues[] = {
 
 constexpr const char* kServiceIds[] = {"0", "1", "2", "3", "4",  "5",  "6",  "7",
                                        "8", "9", "10", "11", "12", "13", "4294967295"};
+// clang-format on
 
 void add_source(const json& axis, std::vector<unsigned>& ids) {
   if (!axis.is_number_unsigned()) return;
@@ -34,23 +36,29 @@ struct Point {
 };
 
 // The centre, the first and the last pixel of every region, the pixels just
-// outside its first corner, and points outside the gauge.
+// outside its first corner, and the gauge's own first and last pixels: the
+// points of those that lie on the gauge (a point outside it is an error).
 std::vector<Point> probe_points(const json& gauge) {
-  std::vector<Point> points;
-  for (const PixelBox& box : child_regions(gauge)) {
-    points.push_back({box.x + box.width / 2, box.y + box.height / 2});
-    points.push_back({box.x, box.y});
-    points.push_back({box.x + box.width - 1, box.y + box.height - 1});
-    points.push_back({box.x - 1, box.y - 1});
-  }
   const int width = gauge["size"].is_array() ? gauge["size"][0].get<int>() : 0;
   const int height = gauge["size"].is_array() ? gauge["size"][1].get<int>() : 0;
-  points.push_back({-1, -1});
-  points.push_back({width, height});
+  std::vector<Point> candidates;
+  for (const PixelBox& box : child_regions(gauge)) {
+    candidates.push_back({box.x + box.width / 2, box.y + box.height / 2});
+    candidates.push_back({box.x, box.y});
+    candidates.push_back({box.x + box.width - 1, box.y + box.height - 1});
+    candidates.push_back({box.x - 1, box.y - 1});
+  }
+  candidates.push_back({0, 0});
+  candidates.push_back({width - 1, height - 1});
+  std::vector<Point> points;
+  for (const Point& point : candidates)
+    if (point.x >= 0 && point.y >= 0 && point.x < width && point.y < height) points.push_back(point);
   return points;
 }
 
-bool has_service_callback(const json& gauge) { return gauge.value("service_callback", false); }
+bool has_service_callback(const json& gauge) {
+  return gauge.value("service_callback", false);
+}
 
 std::string values_script(const json& gauge) {
   std::ostringstream script;
@@ -98,12 +106,14 @@ std::string services_script(const json& gauge) {
 std::string instances_script(const json& gauge) {
   std::ostringstream script;
   const std::vector<Point> points = probe_points(gauge);
-  const Point first = points.front();
+  // A gauge without pixels takes no clicks.
+  const std::string click =
+      points.empty() ? "" : "click " + std::to_string(points[0].x) + ' ' + std::to_string(points[0].y) + "\n";
   script << "frame\nsound\nnew\nframe\nsound\n";
-  script << "click " << first.x << ' ' << first.y << "\n";
+  script << click;
   script << "use 1\nframe\nnew\nuse 2\nkill\nsound\nuse 1\nframe\nuse 3\nframe\n";
   script << "reload\nframe\nsound\n";
-  script << "click " << first.x << ' ' << first.y << "\nframe\nkill\nsound\n";
+  script << click << "frame\nkill\nsound\n";
   return script.str();
 }
 
@@ -130,22 +140,32 @@ std::string failures_script(const json& gauge) {
 
 const char* scenario_name(Scenario scenario) {
   switch (scenario) {
-    case Scenario::Values: return "values";
-    case Scenario::Mouse: return "mouse";
-    case Scenario::Services: return "services";
-    case Scenario::Instances: return "instances";
-    case Scenario::Failures: return "failures";
+    case Scenario::Values:
+      return "values";
+    case Scenario::Mouse:
+      return "mouse";
+    case Scenario::Services:
+      return "services";
+    case Scenario::Instances:
+      return "instances";
+    case Scenario::Failures:
+      return "failures";
   }
   return "unknown";
 }
 
 std::string scenario_script(Scenario scenario, const json& gauge) {
   switch (scenario) {
-    case Scenario::Values: return values_script(gauge);
-    case Scenario::Mouse: return mouse_script(gauge);
-    case Scenario::Services: return services_script(gauge);
-    case Scenario::Instances: return instances_script(gauge);
-    case Scenario::Failures: return failures_script(gauge);
+    case Scenario::Values:
+      return values_script(gauge);
+    case Scenario::Mouse:
+      return mouse_script(gauge);
+    case Scenario::Services:
+      return services_script(gauge);
+    case Scenario::Instances:
+      return instances_script(gauge);
+    case Scenario::Failures:
+      return failures_script(gauge);
   }
   return {};
 }
@@ -157,7 +177,8 @@ std::vector<unsigned> source_ids(const json& gauge) {
     if (element.contains("sources"))
       for (const json& source : element["sources"]) add_source(source, ids);
     for (const char* axis : {"x", "y", "angle"})
-      if (element.contains(axis) && element[axis].is_object()) add_source(element[axis].value("source", json()), ids);
+      if (element.contains(axis) && element[axis].is_object())
+        add_source(element[axis].value("source", json()), ids);
   }
   return ids;
 }

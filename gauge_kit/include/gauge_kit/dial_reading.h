@@ -9,8 +9,10 @@
 // rise from the lowest value's angle by less than 360 degrees in all.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "gauge_kit/compile_time_math.h"
 #include "gauge_kit/records.h"
@@ -23,10 +25,14 @@ struct DialStop {
   double angle;
 };
 
-// The direction from `from` to the point (x, y), in (-180, 180].
+// The direction from `from` to the point (x, y), in (-180, 180]: while a
+// module compiles by the kit's own arithmetic, in the host by std::atan2.
 constexpr double direction_degrees(PixelPoint from, double x, double y) {
-  return compile_time::arc_tangent2(y - static_cast<double>(from.y), x - static_cast<double>(from.x)) *
-         compile_time::kDegreesPerRadian;
+  const double dx = x - static_cast<double>(from.x);
+  const double dy = y - static_cast<double>(from.y);
+  if (std::is_constant_evaluated())
+    return compile_time::arc_tangent2(dy, dx) * compile_time::kDegreesPerRadian;
+  return std::atan2(dy, dx) * 180.0 / compile_time::kPi;
 }
 
 // The turn from `from` to `to` going clockwise, in [0, 360).

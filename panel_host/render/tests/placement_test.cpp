@@ -124,6 +124,32 @@ TEST(Dial, NanAndEmptyScalesGiveNoAngle) {
   EXPECT_EQ(kAltimeter.angle_for(INFINITY), 270.0);
 }
 
+// Each point keeps its place in the table and gets the angle the dial reads
+// for its value; a point whose value is not a number gets none.
+TEST(ReadScale, GivesEachPointInTableOrderItsAngleOnTheDial) {
+  const std::vector<NonlinearityPoint> points = {
+      {69, 85, 0.0}, {148, 72, 20.0}, {0, 0, std::nan("")}, {72, 103, -1.0}, {149, 95, -20.0}};
+  const PixelPoint centre = {110, 85};
+  const std::vector<panel_host::ScalePoint> read =
+      panel_host::read_scale(points.data(), static_cast<std::uint32_t>(points.size()), centre);
+  const Dial same = dial(points, centre);
+  ASSERT_EQ(read.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(read[i].x, points[i].x);
+    EXPECT_EQ(read[i].y, points[i].y);
+    if (std::isnan(points[i].value)) {
+      EXPECT_FALSE(read[i].angle) << "point " << i;
+      continue;
+    }
+    ASSERT_TRUE(read[i].angle) << "point " << i;
+    EXPECT_EQ(*read[i].angle, same.angle_for(points[i].value)) << "point " << i;
+  }
+  EXPECT_NEAR(*read[0].angle, 180.0, 1e-9);
+  EXPECT_NEAR(*read[1].angle, 341.1139, 1e-3);
+  EXPECT_NEAR(*read[4].angle, 14.3814, 1e-3);
+  EXPECT_TRUE(panel_host::read_scale(nullptr, 3, centre).empty());
+}
+
 TEST(Dial, EqualValuesTakeTheFirstInStoredOrder) {
   const Dial twice = dial({{10, 0, 5.0}, {0, 10, 5.0}, {-10, 0, 9.0}}, {0, 0});
   EXPECT_NEAR(twice.angle_for(5.0), 0.0, 1e-9);

@@ -157,6 +157,44 @@ TEST_F(GoldenCompare, GoldenOfAnotherSizeIsAMismatch) {
       << outcome.err;
 }
 
+// --update makes the golden match: a different one is rewritten and said so;
+// then the same picture compares clean.
+TEST_F(GoldenCompare, UpdateRewritesADifferentGolden) {
+  const std::string changed = clock_source() + " --set 3=4 --set 4=40 -o " + output + " --expect " + golden;
+  const Outcome updated = render(changed + " --update");
+  EXPECT_EQ(updated.status, 0) << updated.err;
+  EXPECT_EQ(updated.err.rfind("panel-host: " + golden + ": updated: ", 0), 0u) << updated.err;
+  EXPECT_NE(updated.err.find("pixels differ"), std::string::npos) << updated.err;
+  EXPECT_EQ(read_file(golden), read_file(output));
+  const Outcome again = render(changed);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+// A missing golden fails and leaves the rendered picture beside it; --update
+// makes it (and clears that picture away).
+TEST(GoldenUpdate, MissingGoldenIsWrittenBesideItOrMade) {
+  const std::string golden = temporary("made_clock.png");
+  const std::string beside = temporary("made_clock.new.png");
+  const std::string output = temporary("made_output.png");
+  std::remove(golden.c_str());
+  std::remove(beside.c_str());
+  const std::string arguments = clock_source() + " --set 3=10 -o " + output + " --expect " + golden;
+  const Outcome missing = render(arguments);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "panel-host: " + golden + ": no such golden picture; the rendered one is " + beside +
+                             " (look at it, then rename it, or run again with --update)\n");
+  EXPECT_EQ(read_file(beside), read_file(output));
+  EXPECT_FALSE(std::ifstream(golden).good());
+  const Outcome made = render(arguments + " --update");
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "panel-host: " + golden + ": written (there was no golden picture)\n");
+  EXPECT_EQ(read_file(golden), read_file(output));
+  EXPECT_FALSE(std::ifstream(beside).good());
+  EXPECT_EQ(render(clock_source() + " --update -o " + output).err,
+            "panel-host: --update writes the golden picture of --expect GOLDEN.png; give --expect\n");
+}
+
 TEST(RenderCommand, WritesPngToStandardOutput) {
   const Outcome outcome = render(clock_source() + " -o -");
   ASSERT_EQ(outcome.status, 0) << outcome.err;

@@ -3,7 +3,7 @@
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { EventLog } from './event-log.js';
 import { Inspector, StateStore } from './inspector.js';
-import { CalibrationOverlay } from './overlay.js';
+import { CalibrationOverlay, MouseOverlay } from './overlay.js';
 import { cssCursor, hitInstance, Picture } from './picture.js';
 import { ReplayBar } from './replay-bar.js';
 import { ScriptBox } from './script-box.js';
@@ -19,6 +19,7 @@ window.panelStats = stats;
 let session = null;
 const picture = new Picture($('picture'), $('picture-stack'), $('picture-frame'));
 const overlay = new CalibrationOverlay($('overlay-canvas'), picture);
+const mouseOverlay = new MouseOverlay($('mouse-canvas'), picture);
 const store = new StateStore();
 const inspector = new Inspector($('inspector'), store);
 const log = new EventLog($('log'));
@@ -43,7 +44,10 @@ const replay = new ReplayBar(
   (text) => notify(`replay: ${text}`, 'error'),
 );
 
-picture.onResize = () => overlay.draw();
+picture.onResize = () => {
+  overlay.draw();
+  mouseOverlay.draw();
+};
 picture.onError = (error) => notify(`frame: ${error.message || error}`, 'error');
 
 // ---- notices and status
@@ -85,6 +89,7 @@ function applySession(next) {
   variables.setVariables(session.variables || []);
   switches.setSession(session);
   overlay.setInstances(session.instances || []);
+  mouseOverlay.setInstances(session.instances || []);
   inspector.setInstances(session.instances || []);
   fillGaugeList(session.instances || []);
 }
@@ -135,6 +140,7 @@ $('zoom').addEventListener('change', (event) => {
   picture.setZoom(event.target.value);
 });
 $('overlay').addEventListener('change', (event) => overlay.setVisible(event.target.checked));
+$('mouse-overlay').addEventListener('change', (event) => mouseOverlay.setVisible(event.target.checked));
 $('log-clear').addEventListener('click', () => log.clear());
 
 // ---- the mouse on the picture

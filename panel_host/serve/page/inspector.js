@@ -1,5 +1,6 @@
 // The inspector: the selected gauge's elements, live, each with a trend line
-// of its value over the last ten seconds.
+// of its value over the last ten seconds, and its needles' scales with the
+// angle the host reads for each point.
 
 const trendSeconds = 10;
 const trendColours = ['#f0b429', '#4fe0ff', '#ff5ad1'];
@@ -65,6 +66,7 @@ export class Inspector {
   // The session's instances: a placeholder's "problem" says why it has no gauge.
   setInstances(instances) {
     this.problems = new Map(instances.map((i) => [i.instance, i.problem ?? null]));
+    this.needles = new Map(instances.map((i) => [i.instance, i.needles || []]));
     this.rows = [];
     this.container.replaceChildren();
     this.dirty = true;
@@ -112,8 +114,37 @@ export class Inspector {
     const body = table.createTBody();
     this.rows = [];
     for (let i = 0; i < count; ++i) this.rows.push(new ElementRow(body.insertRow()));
-    this.container.replaceChildren(table);
+    const scales = document.createElement('div');
+    scales.className = 'scales';
+    scales.append(...(this.needles?.get(this.instance) || []).filter((n) => n.points.length > 0).map(scaleTable));
+    this.container.replaceChildren(table, scales);
   }
+}
+
+// A needle's scale: each point's value, pixel and the angle the host reads
+// for it (degrees clockwise from pointing right; none for a value that is not
+// a number).
+function scaleTable(needle) {
+  const table = document.createElement('table');
+  table.className = 'scale';
+  table.dataset.element = needle.element;
+  const caption = table.createCaption();
+  caption.textContent = `Scale of element ${needle.element}, about (${needle.pivot.join(', ')})`;
+  const head = table.createTHead().insertRow();
+  for (const title of ['value', 'point', 'angle']) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = title;
+    head.append(th);
+  }
+  const body = table.createTBody();
+  for (const point of needle.points) {
+    const row = body.insertRow();
+    row.insertCell().textContent = number(point.value);
+    row.insertCell().textContent = `${point.x}, ${point.y}`;
+    row.insertCell().textContent = point.angle === null ? '—' : `${number(point.angle)}°`;
+  }
+  return table;
 }
 
 class ElementRow {

@@ -1,7 +1,9 @@
-// The calibration overlay: every needle's scale points, with their values,
-// and its pivot, drawn over the picture in screen resolution.
+// Overlays drawn over the picture in screen resolution: the calibration
+// overlay (every needle's scale points, with their values, and its pivot) and
+// the mouse-region overlay (every region's rectangle, cursor, key event or
+// callback, and tooltip).
 
-export class CalibrationOverlay {
+class GaugeOverlay {
   constructor(canvas, picture) {
     this.canvas = canvas;
     this.picture = picture;
@@ -39,9 +41,74 @@ export class CalibrationOverlay {
         (bx + (x * bw) / instance.size[0]) * frameToCss,
         (by + (y * bh) / instance.size[1]) * frameToCss,
       ];
-      for (const needle of instance.needles || []) drawNeedle(context, needle, toCss);
+      this.drawInstance(context, instance, toCss);
     }
   }
+}
+
+export class CalibrationOverlay extends GaugeOverlay {
+  drawInstance(context, instance, toCss) {
+    for (const needle of instance.needles || []) drawNeedle(context, needle, toCss);
+  }
+}
+
+// Cursor numbers as the host's convention has them.
+const cursorNames = { 1: '+', 2: '−', 5: 'push' };
+const parentColour = '#ffd166';
+const childColour = '#7cff8a';
+const outsideColour = '#ff4d4d';
+
+export class MouseOverlay extends GaugeOverlay {
+  drawInstance(context, instance, toCss) {
+    const [width, height] = instance.size;
+    const labels = []; // the plates drawn so far, so that the next one does not cover them
+    for (const region of instance.mouse || []) {
+      const [x, y, w, h] = region.box;
+      const [left, top] = toCss([x, y]);
+      const [right, bottom] = toCss([x + w, y + h]);
+      const outside = x < 0 || y < 0 || x + w > width || y + h > height;
+      const child = region.kind === 'child';
+      const colour = outside ? outsideColour : child ? childColour : parentColour;
+      context.lineWidth = child ? 1.5 : 1;
+      context.setLineDash(child ? [] : [5, 3]);
+      context.strokeStyle = colour;
+      if (child) {
+        context.fillStyle = 'rgba(124, 255, 138, 0.18)';
+        context.fillRect(left, top, right - left, bottom - top);
+      }
+      context.strokeRect(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+      context.setLineDash([]);
+      // A parent's tooltip at its top, a child's cursor and action at its foot.
+      const text = child ? childLabel(region) : parentLabel(region);
+      if (text) tag(context, text, left + 2, child ? bottom - 8 : top + 8, colour, labels);
+    }
+  }
+}
+
+function childLabel(region) {
+  const cursor = cursorNames[region.cursor] ?? (region.cursor >= 0 ? `cursor ${region.cursor}` : '');
+  const action = region.key_event ? `key ${region.key_event}` : region.callback ? 'callback' : '';
+  return [cursor, action].filter(Boolean).join(' ');
+}
+
+function parentLabel(region) {
+  if (region.tooltip_text !== null) return JSON.stringify(region.tooltip_text);
+  return region.tooltip_id ? `tooltip ${region.tooltip_id}` : '';
+}
+
+// A label on a dark plate, its left edge at x; moved down a line at a time
+// past the plates in `taken` (when given), which it joins.
+function tag(context, text, x, y, colour, taken = null) {
+  const width = context.measureText(text).width;
+  const overlaps = (plate) => x - 2 < plate.right && x + width + 2 > plate.left && Math.abs(y - plate.y) < 14;
+  if (taken) {
+    for (let moves = 0; moves < 8 && taken.some(overlaps); ++moves) y += 14;
+    taken.push({ left: x - 2, right: x + width + 2, y });
+  }
+  context.fillStyle = 'rgba(8, 12, 16, 0.8)';
+  context.fillRect(x - 2, y - 7, width + 4, 14);
+  context.fillStyle = colour;
+  context.fillText(text, x, y);
 }
 
 const pointColour = '#4fe0ff';

@@ -174,6 +174,15 @@ TooltipArgument ProbeNoArguments[] = {
     {.variable_id = 0, .format = 0, .callback = nullptr},
 };
 
+#ifdef PROBE_MOUSE_REACHES_OUT
+// The group reaches past the gauge's right edge, its second knob below the group.
+constexpr std::int32_t kProbeGroupX = 165;
+constexpr std::int32_t kProbeSecondKnobY = 25;
+#else
+constexpr std::int32_t kProbeGroupX = 38;
+constexpr std::int32_t kProbeSecondKnobY = 0;
+#endif
+
 MouseRect ProbeMouse[] = {
     {.kind = MouseRectKind::Parent, .x = 0, .y = 0, .width = 0, .height = 0, .cursor = -1, .tooltip_id = 7,
      .mouse_flags = 0, .key_event = 0, .target = {.callback = nullptr}, .data = nullptr},
@@ -181,12 +190,12 @@ MouseRect ProbeMouse[] = {
      .mouse_flags = 0, .key_event = 0, .target = {.tooltip_text = "probe"}, .data = ProbeNoArguments},
     {.kind = MouseRectKind::Child, .x = 0, .y = 0, .width = 20, .height = 20, .cursor = 5, .tooltip_id = 0,
      .mouse_flags = kMouseLeftSingle, .key_event = 0, .target = {.callback = ProbeMouseCallback}, .data = nullptr},
-    {.kind = MouseRectKind::Parent, .x = 38, .y = 138, .width = 40, .height = 30, .cursor = -1, .tooltip_id = 9,
-     .mouse_flags = 0, .key_event = 0, .target = {.callback = nullptr}, .data = nullptr},
+    {.kind = MouseRectKind::Parent, .x = kProbeGroupX, .y = 138, .width = 40, .height = 30, .cursor = -1,
+     .tooltip_id = 9, .mouse_flags = 0, .key_event = 0, .target = {.callback = nullptr}, .data = nullptr},
     {.kind = MouseRectKind::Child, .x = 0, .y = 0, .width = 10, .height = 10, .cursor = 2, .tooltip_id = 0,
      .mouse_flags = kMouseLeftRepeat, .key_event = 0x1234, .target = {.callback = nullptr}, .data = nullptr},
-    {.kind = MouseRectKind::Child, .x = 20, .y = 0, .width = 10, .height = 10, .cursor = 1, .tooltip_id = 0,
-     .mouse_flags = kMouseLeftSingle, .key_event = 0x1235, .target = {.callback = nullptr}, .data = nullptr},
+    {.kind = MouseRectKind::Child, .x = 20, .y = kProbeSecondKnobY, .width = 10, .height = 10, .cursor = 1,
+     .tooltip_id = 0, .mouse_flags = kMouseLeftSingle, .key_event = 0x1235, .target = {.callback = nullptr}, .data = nullptr},
     {.kind = MouseRectKind::EndOfParent, .x = 0, .y = 0, .width = 0, .height = 0, .cursor = -1, .tooltip_id = 0,
      .mouse_flags = 0, .key_event = 0, .target = {.callback = nullptr}, .data = nullptr},
     {.kind = MouseRectKind::EndOfParent, .x = 0, .y = 0, .width = 0, .height = 0, .cursor = -1, .tooltip_id = 0,

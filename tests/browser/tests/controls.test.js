@@ -1,4 +1,4 @@
-// The variables panel, the failure switches and the script box.
+// The variables panel, the failure switches, the script box and the inspector.
 import { expect, test } from '@playwright/test';
 import { corvel, startServe } from '../support/serve.js';
 import { api, boxPixels, elementsOf, openPanel, session } from '../support/page.js';
@@ -98,4 +98,17 @@ test('a malformed script line shows its error in red and changes nothing', async
   await page.locator('#script-text').press('Control+Enter');
   await expect(output).not.toHaveClass(/error/);
   await expect(output).toContainText('"event":"update"');
+});
+
+test("the inspector lists each needle's scale with the angle the host reads for every point", async ({ page }) => {
+  await openPanel(page, server.url);
+  const scale = page.locator('#inspector table.scale[data-element="1"]');
+  await expect(scale.locator('caption')).toHaveText('Scale of element 1, about (156, 147)');
+  const rows = scale.locator('tbody tr');
+  await expect(rows).toHaveCount(2);
+  await expect(rows.nth(0).locator('td')).toHaveText(['0', '156, 41', '-90°']);
+  await expect(rows.nth(1).locator('td')).toHaveText(['999', '155, 41', '269.459°']);
+  const needles = (await session(page)).instances[0].needles;
+  expect(needles[0].points[1].angle).toBeCloseTo(269.4595, 4);
+  await page.locator('#inspector').screenshot({ path: test.info().outputPath('inspector.png') });
 });

@@ -1,10 +1,11 @@
-// The picture: the same pixels as `panel-host render`, night, the overlay.
+// The picture: the same pixels as `panel-host render`, night, the overlays.
 import { mkdtemp, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import { corvel, demoPanel, gaugesDir, renderPng, startServe } from '../support/serve.js';
 import { api, boxPixels, compareWithPng, openPanel, session } from '../support/page.js';
+import { findInstance, pagePoint } from '../support/pointer.js';
 
 const stateScript = ['set 74 2450', 'set 3 10', 'set 4 8', 'set 5 42', 'set 61 95', 'set 351 1250', 'set 390 2100']
   .map((line) => `${line}\n`)
@@ -81,6 +82,45 @@ test('the calibration overlay draws every needle over the picture', async ({ pag
     expect(drawn).toBeGreaterThan(500);
     await page.screenshot({ path: test.info().outputPath('overlay.png') });
     await page.getByLabel('Calibration overlay').uncheck();
+    await expect(overlay).toBeHidden();
+  } finally {
+    await server.stop();
+  }
+});
+
+test('the mouse-region overlay draws every region with its cursor, key event and tooltip', async ({ page }) => {
+  const server = await startServe([demoPanel, '--gauges', gaugesDir]);
+  try {
+    await openPanel(page, server.url);
+    const layout = await session(page);
+    // The altimeter's setting knob: its left half sends 65884, at the group's (0, 0).
+    const altimeter = findInstance(layout, 'Altimetro');
+    const knob = altimeter.mouse.find((region) => region.key_event === 65884);
+    expect(knob).toMatchObject({ kind: 'child', box: [6, 241, 32, 64], cursor: 2, callback: false });
+    expect(altimeter.mouse[0]).toMatchObject({ kind: 'parent', parent: null, box: [0, 0, ...altimeter.size] });
+    const overlay = page.locator('#mouse-canvas');
+    await expect(overlay).toBeHidden();
+    await page.getByLabel('Mouse regions').check();
+    await expect(overlay).toBeVisible();
+    // The knob's half is tinted; a pixel of the dial inside no child is not.
+    const tint = async (gx, gy) => {
+      const point = await pagePoint(page, altimeter, gx, gy);
+      return page.evaluate(({ x, y }) => {
+        const canvas = document.getElementById('mouse-canvas');
+        const rect = canvas.getBoundingClientRect();
+        const ratio = canvas.width / rect.width;
+        const [r, g, , a] = canvas
+          .getContext('2d')
+          .getImageData(Math.floor((x - rect.left) * ratio), Math.floor((y - rect.top) * ratio), 1, 1).data;
+        return { r, g, a };
+      }, point);
+    };
+    const inKnob = await tint(22, 272);
+    expect(inKnob.a).toBeGreaterThan(0);
+    expect(inKnob.g).toBeGreaterThan(inKnob.r);
+    expect((await tint(150, 150)).a).toBe(0);
+    await page.screenshot({ path: test.info().outputPath('mouse-regions.png') });
+    await page.getByLabel('Mouse regions').uncheck();
     await expect(overlay).toBeHidden();
   } finally {
     await server.stop();

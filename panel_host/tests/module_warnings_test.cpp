@@ -1,6 +1,7 @@
-// A module that lacks its bitmaps, or whose gauges name one it does not
-// carry: `inspect` and `run` say so on standard error, once, and still do
-// their work; `inspect` lists the bitmaps the module carries.
+// A module that lacks its bitmaps, whose gauges name one it does not carry,
+// or whose mouse regions reach outside their gauge or their parent:
+// `inspect` and `run` say so on standard error, once, and still do their
+// work; `inspect` lists the bitmaps the module carries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +38,9 @@ std::vector<std::string> errors_of(const std::string& arguments, const std::stri
   return lines_of(result.output);
 }
 
-class BitmapWarnings : public testing::TestWithParam<WarningCase> {};
+class ModuleWarnings : public testing::TestWithParam<WarningCase> {};
 
-TEST_P(BitmapWarnings, InspectWarnsOnceAndListsTheCarriedBitmaps) {
+TEST_P(ModuleWarnings, InspectWarnsOnceAndListsTheCarriedBitmaps) {
   int status = -1;
   EXPECT_EQ(errors_of("inspect " + shell_quote(GetParam().module), "", status), GetParam().warnings);
   EXPECT_EQ(status, 0);
@@ -48,7 +49,7 @@ TEST_P(BitmapWarnings, InspectWarnsOnceAndListsTheCarriedBitmaps) {
   EXPECT_NE(report.output.find("\"bitmaps\": " + GetParam().carried), std::string::npos) << report.output;
 }
 
-TEST_P(BitmapWarnings, RunWarnsOnceThoughTheModuleIsLoadedAgain) {
+TEST_P(ModuleWarnings, RunWarnsOnceThoughTheModuleIsLoadedAgain) {
   int status = -1;
   EXPECT_EQ(
       errors_of("run " + shell_quote(GetParam().module) + " Probe -", "update\nreload\nupdate\n", status),
@@ -57,7 +58,7 @@ TEST_P(BitmapWarnings, RunWarnsOnceThoughTheModuleIsLoadedAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modules, BitmapWarnings,
+    Modules, ModuleWarnings,
     testing::ValuesIn<WarningCase>({
         {"Complete", PROBE_MODULE, "[1, 2, 3, 10, 11]", {}},
         {"WithoutBitmapDirectory",
@@ -73,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
          {warning(
              PROBE_MISSING_ICON,
              "gauge \"Probe\" element 4 (icon) names picture bitmap 11, which the module does not carry")}},
+        {"MissingSliderBitmap",
+         PROBE_MISSING_SLIDER,
+         "[1, 2, 10, 11]",
+         {warning(PROBE_MISSING_SLIDER,
+                  "gauge \"Probe\" element 3 (slider) names bitmap 3, which the module does not carry")}},
+        {"MouseRegionsReachingOut",
+         PROBE_MOUSE_OUTSIDE,
+         "[1, 2, 3, 10, 11]",
+         {warning(PROBE_MOUSE_OUTSIDE,
+                  "gauge \"Probe\" mouse record 3 (parent region at 165, 138, 40 x 30) reaches outside the "
+                  "gauge's 200 x 200 pixels; the part outside takes no clicks"),
+          warning(PROBE_MOUSE_OUTSIDE,
+                  "gauge \"Probe\" mouse record 5 (child region at 185, 163, 10 x 10) reaches outside its "
+                  "parent, record 3 at 165, 138, 40 x 30; the part outside takes no clicks")}},
     }),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
