@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "fake_flightgear.h"
-#include "feeds/import_command.h"
+#include "feeds/capture_import.h"
 #include "feeds/property_messages.h"
 #include "feeds/property_table.h"
 #include "feeds/record_decoder.h"
