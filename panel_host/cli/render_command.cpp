@@ -192,12 +192,15 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     }
     single.opened->session->run_frame();
     picture = single.view->paint();
+    // The gauges' kill routines and the modules' deinit are part of the run.
+    single.opened->session->close();
   } else {
     std::vector<Surface> frames;
     for (const PanelWindow* window : windows) {
       DrawnWindow drawn = open_drawn(window);
       drawn.opened->session->run_frame();
       frames.push_back(copy_surface(drawn.view->paint()));
+      drawn.opened->session->close();
     }
     warn_unlisted_keys();
     std::vector<TitledFrame> titled;
@@ -261,11 +264,13 @@ CommandEntry add_render_command(CLI::App& app) {
   command->add_option("--scale", options->scale_text,
                       "Output pixels per gauge pixel or size_mm unit (default 1)");
   add_gauge_folders(command, source);
-  add_window(command, source,
-             "A panel's window: section, title or ident; all: every window that can be drawn, hidden ones too, "
-             "in a row");
+  add_window(
+      command, source,
+      "A panel's window: section, title or ident; all: every window that can be drawn, hidden ones too, "
+      "in a row");
   add_rate(command, source, "Frames per second of the session clock (default 18)");
   add_strict(command, source);
+  add_gauge_timeout(command, source);
   command->add_option("--expect", options->golden, "Golden PNG the picture must match");
   command
       ->add_option("--tolerance", options->tolerance,
