@@ -52,9 +52,10 @@ void unblock(int signal) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// From a handler of `signal` (0: not from a handler).
 [[noreturn]] void leave_call(CallEnding ending, int signal) {
   ThreadGuard& thread = t_thread;
-  thread.signal = signal;
+  thread.signal = ending == CallEnding::Crashed ? signal : 0;
   // The handler was entered with its signal blocked; the jump does not
   // restore the mask (the guard saves none: that would cost a system call
   // per call).
@@ -136,13 +137,13 @@ bool in_module_code(const ThreadGuard& thread) {
   return load(thread.guard->clock.load()->in_host) == 0;
 }
 
-void on_timeout(int, siginfo_t*, void*) {
+void on_timeout(int signal, siginfo_t*, void*) {
   const ThreadGuard& thread = t_thread;
   if (thread.jump == nullptr || thread.guard == nullptr) return;
   const CallClock& clock = *thread.guard->clock.load();
   // The call the watchdog meant may have returned since.
   if (load(clock.active) == 0 || load(clock.sequence) != thread.guard->expired.load()) return;
-  leave_call(CallEnding::TimedOut, 0);
+  leave_call(CallEnding::TimedOut, signal);
 }
 
 }  // namespace

@@ -22,20 +22,11 @@ std::string write_file(const std::string& name, const std::string& text) {
   return path;
 }
 
-// Crashes the sanitizers' own handlers see first, or whose jump out of a
-// signal handler they cannot follow, are not run under them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderSanitizer = true;
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
-
 struct FaultCase {
   std::string name;
   std::string arguments;  // after "run"
   std::string script;     // on standard input
   std::string line;       // on standard error, without "panel-host: "
-  bool under_sanitizer = true;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -53,17 +44,17 @@ const std::string kBroke = "std::runtime_error: the dial broke";
 const FaultCase kFaultCases[] = {
     {"NullWrite",        kDial,          "update\nset 1 1\nupdate\n", kDialNeedle + "crashed in its needle callback (element 1): SIGSEGV"},
     {"RuntimeError",     kDial,          "update\nset 1 2\nupdate\n", kDialNeedle + "threw an exception in its needle callback (element 1): " + kBroke},
-    {"NeverReturns",     kQuick + kDial, "update\nset 1 3\nupdate\n", kDialNeedle + "did not return from its needle callback (element 1) within 0.2 s", false},
+    {"NeverReturns",     kQuick + kDial, "update\nset 1 3\nupdate\n", kDialNeedle + "did not return from its needle callback (element 1) within 0.2 s"},
     {"ThrowsAnInt",      kDial,          "update\nset 1 4\nupdate\n", kDialNeedle + "threw an exception in its needle callback (element 1): int (not a std::exception)"},
-    {"StackOverflow",    kDial,          "update\nset 1 5\nupdate\n", kDialNeedle + "crashed in its needle callback (element 1): SIGSEGV", false},
+    {"StackOverflow",    kDial,          "update\nset 1 5\nupdate\n", kDialNeedle + "crashed in its needle callback (element 1): SIGSEGV"},
     {"Aborts",           kDial,          "update\nset 1 6\nupdate\n", kDialNeedle + "crashed in its needle callback (element 1): SIGABRT"},
     {"DividesByZero",    kDial,          "update\nset 1 7\nupdate\n", kDialNeedle + "crashed in its needle callback (element 1): SIGFPE"},
     {"MouseNullWrite",   kDial,          "update\nset 2 1\nupdate\nclick 10 10\n", "stdin:4: gauge FaultProbe!Dial (instance 1) crashed in its mouse callback (rectangle 1): SIGSEGV"},
-    {"MouseNeverReturns", kQuick + kDial, "update\nset 2 3\nupdate\nclick 10 10\n", "stdin:4: gauge FaultProbe!Dial (instance 1) did not return from its mouse callback (rectangle 1) within 0.2 s", false},
+    {"MouseNeverReturns", kQuick + kDial, "update\nset 2 3\nupdate\nclick 10 10\n", "stdin:4: gauge FaultProbe!Dial (instance 1) did not return from its mouse callback (rectangle 1) within 0.2 s"},
     {"ServiceThrows",    kDial,          "update\nset 3 2\nupdate\n", kDialNeedle + "threw an exception in its service callback (service 7): " + kBroke},
     {"KillCrashes",      kDial,          "update\nset 3 1\nset 6 12\nupdate\n", "gauge FaultProbe!Dial (instance 1) crashed in its service callback (service 12): SIGSEGV"},
     {"UpdateRoutine",    kClassic,       "update\nset 4 1\nupdate\n", kClassicNeedle + "crashed in its update callback: SIGSEGV"},
-    {"UpdateNeverReturns", kQuick + kClassic, "update\nset 4 3\nupdate\n", kClassicNeedle + "did not return from its update callback within 0.2 s", false},
+    {"UpdateNeverReturns", kQuick + kClassic, "update\nset 4 3\nupdate\n", kClassicNeedle + "did not return from its update callback within 0.2 s"},
     {"NestedCallbackThrows", kClassic,   "update\nset 1 2\nupdate\n", kClassicNeedle + "threw an exception in its needle callback (element 2): " + kBroke},
     {"NestedCallbackCrashes", kClassic,  "update\nset 1 1\nupdate\n", kClassicNeedle + "crashed in its needle callback (element 2): SIGSEGV"},
     {"ModuleInit",       std::string(FAULT_PROBE_INIT_MODULE) + " Dial", "update\n", "module FaultProbeInit crashed in its module init routine: SIGSEGV"},
@@ -74,7 +65,6 @@ class GaugeFaultRun : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(GaugeFaultRun, NamesTheFaultAfterWhatWasPrintedAndExitsThree) {
   const FaultCase& c = GetParam();
-  if (kUnderSanitizer && !c.under_sanitizer) GTEST_SKIP() << "not run under AddressSanitizer";
   // Standard output is a file: what the script printed before the fault is in it.
   const Outcome outcome = panel_host("run " + c.arguments, c.script);
   EXPECT_EQ(outcome.status, 3) << outcome.err;

@@ -27,12 +27,6 @@ using panel_host::GaugeInstance;
 using panel_host::Host;
 using panel_host::LoadedModule;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderSanitizer = true;
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
-
 // The fault of `step`, which must throw one.
 template <class Step>
 std::optional<GaugeFault> fault_of(Step step) {
@@ -103,10 +97,59 @@ TEST(GuardedCall, AnExceptionLeavesTheHostAsItWas) {
   EXPECT_STREQ(host.calls().record().subject.module, "HostProbe");
 }
 
+// A fault deep in a call (in a callback the update routine reached through
+// the host's services, or in the routine itself) leaves the host's own stack
+// and state fit to go on.
+struct DeepFault {
+  const char* name;
+  std::uint32_t variable;  // 1: the needle callback, 4: the update routine
+  double fault;            // as FaultProbe numbers them
+  const char* detail;
+};
+
+class HostAfterAFault : public testing::TestWithParam<DeepFault> {};
+
+TEST_P(HostAfterAFault, GoesOn) {
+  Host host;
+  host.calls().set_timeout(0.2);
+  LoadedModule& faulty = host.load(FAULT_PROBE_MODULE);
+  GaugeInstance& classic = host.create(faulty, faulty.gauge("Classic"));
+  host.variables().set(GetParam().variable, GetParam().fault);
+  ASSERT_EQ(fault_of([&] { classic.update(); })->detail(), GetParam().detail);
+  LoadedModule& corvel1 = host.load(CORVEL1_MODULE);
+  for (const char* name : {"Altimetro", "Clock", "Turn", "Gmeter"}) {
+    GaugeInstance& instance = host.create(corvel1, corvel1.gauge(name));
+    for (int pass = 0; pass < 20; ++pass) {
+      instance.update();
+      instance.draw();
+    }
+    EXPECT_EQ(instance.updates(), 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostAfterAFault,
+                         testing::Values(DeepFault{"NestedCrash", 1, 1, "SIGSEGV"},
+                                         DeepFault{"NestedThrow", 1, 2, "std::runtime_error: the dial broke"},
+                                         DeepFault{"NestedHang", 1, 3, "0.2 s"},
+                                         DeepFault{"StackOverflow", 4, 5, "SIGSEGV"}),
+                         [](const testing::TestParamInfo<DeepFault>& fault) { return fault.param.name; });
+
+// A module reloaded after it hung (serve's hot reload) is given up on again.
+TEST(GuardedCall, EveryHungCallIsGivenUp) {
+  Host host;
+  host.calls().set_timeout(0.05);
+  host.variables().set(1, 3);
+  for (int load = 0; load < 3; ++load) {
+    LoadedModule& faulty = host.load(FAULT_PROBE_MODULE);
+    GaugeInstance& dial = host.create(faulty, faulty.gauge("Dial"));
+    EXPECT_EQ(fault_of([&] { dial.update(); })->kind(), FaultKind::TimedOut);
+    host.unload(faulty);
+  }
+}
+
 // What the supervising process of a worker will do: read the record from
 // memory of its own while the call runs.
 TEST(CallRecord, PlacedAnywhereItShowsTheCallWhileItRuns) {
-  if (kUnderSanitizer) GTEST_SKIP() << "a timeout leaves a signal handler by siglongjmp";
   static CallRecord storage{};
   Host host;
   host.calls().place_record(storage);
