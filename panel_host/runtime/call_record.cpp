@@ -1,6 +1,7 @@
 #include "call_record.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -78,7 +79,9 @@ CallIndex call_index(CallbackKind kind) {
 }
 
 CallSubject CallSubject::of(const std::string& module_path, const std::string& gauge, int instance) {
+  static std::atomic<std::uint64_t> made = 0;
   CallSubject subject{};
+  subject.serial = ++made;
   copy_cut(subject.module, std::filesystem::path(module_path).stem().string());
   copy_cut(subject.gauge, gauge);
   subject.instance = instance;

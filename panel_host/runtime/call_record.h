@@ -59,6 +59,7 @@ CallIndex call_index(CallbackKind kind);
 // module or instance other than the last one.
 struct CallSubject {
   static constexpr std::size_t kNameSize = 64;
+  std::uint64_t serial;    // another for every subject the process makes
   char module[kNameSize];  // the module's file name without its extension, cut to fit
   char gauge[kNameSize];   // empty for a module's own routines
   std::int32_t instance;   // 0 for a module's own routines

@@ -64,7 +64,6 @@ ModuleCalls::~ModuleCalls() = default;
 void ModuleCalls::place_record(CallRecord& storage) {
   storage = *record_;
   record_ = &storage;
-  published_ = nullptr;
   guard_->watch(storage.clock);
 }
 
@@ -94,11 +93,10 @@ void ModuleCalls::throw_if_faulted(const LoadedModule& module) {
 ModuleCalls::Saved ModuleCalls::enter(LoadedModule& module, const CallSubject& subject, CallbackKind kind,
                                       int index) {
   CallRecord& record = *record_;
-  const Saved saved{published_, module_, record.callback, record.index};
-  if (published_ != &subject) {
-    record.subject = subject;
-    published_ = &subject;
-  }
+  const Saved saved{subject_, module_, record.callback, record.index};
+  // Names are copied only when the subject changes.
+  if (record.subject.serial != subject.serial) record.subject = subject;
+  subject_ = &subject;
   module_ = &module;
   record.callback = kind;
   record.index = index;
@@ -120,10 +118,8 @@ void ModuleCalls::leave(const Saved& saved) {
     return;
   }
   // Back in the host code the module called.
-  if (published_ != saved.subject) {
-    record.subject = *saved.subject;
-    published_ = saved.subject;
-  }
+  if (record.subject.serial != saved.subject->serial) record.subject = *saved.subject;
+  subject_ = saved.subject;
   module_ = saved.module;
   record.callback = saved.callback;
   record.index = saved.index;

@@ -81,8 +81,8 @@ class ModuleCalls {
 
   CallRecord own_record_{};
   CallRecord* record_ = &own_record_;
-  const CallSubject* published_ = nullptr;  // whose subject the record holds
-  LoadedModule* module_ = nullptr;          // the module of the call being made
+  const CallSubject* subject_ = nullptr;  // of the call being made
+  LoadedModule* module_ = nullptr;        // the module of the call being made
   int depth_ = 0;
   std::string thrown_;  // what a call threw, until its outermost call ends
   std::unique_ptr<gauge_platform::CallGuard> guard_;

@@ -134,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(Faults, HostAfterAFault,
                                          DeepFault{"StackOverflow", 4, 5, "SIGSEGV"}),
                          [](const testing::TestParamInfo<DeepFault>& fault) { return fault.param.name; });
 
+// Instances made where others were freed are named as themselves.
+TEST(CallRecord, NamesEachInstanceAsItself) {
+  Host host;
+  for (int round = 0; round < 4; ++round) {
+    const bool probe = round % 2 == 0;
+    LoadedModule& module = host.load(probe ? PROBE_MODULE : FAULT_PROBE_MODULE);
+    host.create(module, module.gauge(probe ? "Probe" : "Dial")).update();
+    EXPECT_STREQ(host.calls().record().subject.module, probe ? "HostProbe" : "FaultProbe");
+    EXPECT_STREQ(host.calls().record().subject.gauge, probe ? "Probe" : "Dial");
+    host.unload(module);
+    EXPECT_STREQ(host.calls().record().subject.gauge, "");  // the unloading was the last call
+  }
+}
+
 // A module reloaded after it hung (serve's hot reload) is given up on again.
 TEST(GuardedCall, EveryHungCallIsGivenUp) {
   Host host;
