@@ -33,8 +33,8 @@ void draw_module(const ModuleEntry& entry, const std::string& gauges, const std:
   const std::string list = folder + "bitmaps.txt";
   std::ifstream in(list);
   if (!in) throw std::runtime_error(list + ": cannot be read");
-  const panel_host::LoadedModule module(gauges + "/" + entry.name + ".gau",
-                                        panel_host::Host::service_table());
+  panel_host::Host host;
+  const panel_host::LoadedModule& module = host.load(gauges + "/" + entry.name + ".gau");
   const std::regex line_pattern(R"(^\s*(\d+)\s+(\d+)x(\d+)\s+(\S+))");
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {

@@ -136,8 +136,8 @@ void draw_panel_background(const panel_host::PanelConfig& config, const std::str
   paint_metal(picture);
   cairo_t* cr = picture.cr();
   for (const panel_host::PanelGaugeLine& line : window->gauges) {
-    const panel_host::LoadedModule module(gauges_directory + "/" + line.module + ".gau",
-                                          panel_host::Host::service_table());
+    panel_host::Host host;
+    const panel_host::LoadedModule& module = host.load(gauges_directory + "/" + line.module + ".gau");
     const gauge_kit::GaugeHeader& gauge = module.gauge(line.gauge);
     const auto root = panel_host::decode_bitmap(module.library(), panel_host::root_element(gauge)->bitmap_id);
     if (!root)

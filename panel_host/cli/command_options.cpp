@@ -8,6 +8,9 @@ namespace panel_host {
 namespace {
 
 constexpr double kLargestScale = 16.0;
+// Shorter limits than this the watchdog cannot keep.
+constexpr double kShortestGaugeTimeout = 0.01;
+constexpr double kLongestGaugeTimeout = 3600.0;
 
 }  // namespace
 
@@ -42,6 +45,12 @@ CLI::Option* add_strict(CLI::App* command, SourceArguments& arguments) {
   return command->add_flag("--strict", arguments.strict, "Treat warnings about the panel as errors");
 }
 
+CLI::Option* add_gauge_timeout(CLI::App* command, SourceArguments& arguments) {
+  return command->add_option("--gauge-timeout", arguments.gauge_timeout,
+                             "Seconds one call into a gauge may take before it counts as hung (default 10; "
+                             "0: no limit, as under a debugger)");
+}
+
 ReadSource read_source(const SourceArguments& arguments, const std::string& command, SourceShape shape) {
   const std::vector<std::string>& words = arguments.words;
   const bool takes_script = shape == SourceShape::SourceAndScript;
@@ -69,6 +78,11 @@ ReadSource read_source(const SourceArguments& arguments, const std::string& comm
   source.rate = parse_value(arguments.rate, "--rate");
   if (!(source.rate >= 1.0 && source.rate <= kLargestFrameRate))
     throw HostError("--rate " + arguments.rate + ": expected 1 ... 60 frames per second");
+  source.gauge_timeout = parse_value(arguments.gauge_timeout, "--gauge-timeout");
+  if (!(source.gauge_timeout == 0.0 ||
+        (source.gauge_timeout >= kShortestGaugeTimeout && source.gauge_timeout <= kLongestGaugeTimeout)))
+    throw HostError("--gauge-timeout " + arguments.gauge_timeout +
+                    ": expected 0.01 ... 3600 seconds, or 0 for no limit");
   return read;
 }
 

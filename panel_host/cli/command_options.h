@@ -36,6 +36,7 @@ struct SourceArguments {
   std::string window;
   std::string rate = "18";
   bool strict = false;
+  std::string gauge_timeout = "10";
 };
 
 // Whether a command's source is followed by a script (`run`).
@@ -54,6 +55,7 @@ CLI::Option* add_gauge_folders(CLI::App* command, SourceArguments& arguments);
 CLI::Option* add_window(CLI::App* command, SourceArguments& arguments, const std::string& description);
 CLI::Option* add_rate(CLI::App* command, SourceArguments& arguments, const std::string& description);
 CLI::Option* add_strict(CLI::App* command, SourceArguments& arguments);
+CLI::Option* add_gauge_timeout(CLI::App* command, SourceArguments& arguments);
 
 // The source a command opens, and the script that follows it.
 struct ReadSource {
@@ -61,8 +63,9 @@ struct ReadSource {
   std::string script;  // empty or "-": standard input
 };
 
-// Checks the source's shape (a module takes a gauge name, a panel.cfg none)
-// and the rate; throws HostError naming the command and what is wrong.
+// Checks the source's shape (a module takes a gauge name, a panel.cfg none),
+// the rate and the gauge timeout; throws HostError naming the command and
+// what is wrong.
 ReadSource read_source(const SourceArguments& arguments, const std::string& command, SourceShape shape);
 
 // --scale: above 0 and up to 16; throws HostError.

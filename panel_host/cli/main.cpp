@@ -2,24 +2,42 @@
 // system does, and shows, checks and reports what they do. Each command's
 // front end is a file of this folder; they share command_options.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <vector>
 
 #include "command_options.h"
 #include "common/host_error.h"
+#include "runtime/gauge_fault.h"
 #include "script/script_words.h"
 #include "session/session_error.h"
 
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr int kGaugeFault = 3;
 constexpr int kInternalError = 70;  // EX_SOFTWARE
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 done; 1 an expect line or a golden picture did not match; 2 bad input (a file, line or "
+    "argument, named on standard error); 3 a gauge faulted: it crashed, threw or did not return in time "
+    "(one line on standard error names the gauge, the callback and the script line); 70 an internal error.";
 
 int failed(int status, const std::string& message) {
   std::cout.flush();
   std::cerr << "panel-host: " << message << '\n';
   return status;
+}
+
+// What was printed stays printed; then the process ends at once: no cleanup
+// may run the faulted module's code again.
+[[noreturn]] void gauge_failed(const panel_host::GaugeFault& fault) {
+  std::cout.flush();
+  std::fflush(stdout);
+  std::cerr << "panel-host: " << fault.message() << std::endl;
+  std::_Exit(kGaugeFault);
 }
 
 }  // namespace
@@ -30,6 +48,7 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough(false);
+  app.footer(kExitStatuses);
 
   std::vector<panel_host::CommandEntry> commands = {panel_host::add_help_command(app),
                                                     panel_host::add_inspect_command(app),
@@ -63,6 +82,8 @@ int main(int argc, char** argv) {
   try {
     for (const panel_host::CommandEntry& entry : commands)
       if (*entry.command) return entry.action();
+  } catch (const panel_host::GaugeFault& fault) {
+    gauge_failed(fault);
   } catch (const panel_host::HostError& error) {
     return failed(kBadInput, error.what());
   } catch (const panel_host::ScriptError& error) {

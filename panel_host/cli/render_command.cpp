@@ -246,12 +246,15 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
     }
     single.opened->session->run_frame();
     picture = single.view->paint();
+    // The gauges' kill routines and the modules' deinit are part of the run.
+    single.opened->session->close();
   } else {
     std::vector<Surface> frames;
     for (const PanelWindow* window : windows) {
       DrawnWindow drawn = open_drawn(window);
       drawn.opened->session->run_frame();
       frames.push_back(copy_surface(drawn.view->paint()));
+      drawn.opened->session->close();
     }
     warn_unlisted_keys();
     std::vector<TitledFrame> titled;
@@ -310,6 +313,7 @@ CommandEntry add_render_command(CLI::App& app) {
       "in a row");
   add_rate(command, source, "Frames per second of the session clock (default 18)");
   add_strict(command, source);
+  add_gauge_timeout(command, source);
   command->add_option(
       "--expect", options->golden,
       "Golden PNG the picture must match; when it is missing, the picture is written beside it "

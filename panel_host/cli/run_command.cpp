@@ -35,6 +35,8 @@ int run(const RunArguments& arguments) {
   ScriptRunner runner(*opened->session, lines);
   runner.tell_failures_to(std::cerr);
   runner.run(*in, name);
+  // The gauges' kill routines and the modules' deinit are part of the run.
+  opened->session->close();
   lines.flush();
   if (!runner.had_expects()) return 0;
   std::cout << runner.expect_summary() << std::endl;
@@ -52,6 +54,7 @@ CommandEntry add_run_command(CLI::App& app) {
   add_window(command, arguments->source, "A panel's window: section, title or ident");
   add_rate(command, arguments->source, "Frames per second of the session clock (default 18)");
   add_strict(command, arguments->source);
+  add_gauge_timeout(command, arguments->source);
   command->add_flag("--no-sound-library", arguments->no_sound_library,
                     "Hide the GaugeSound library from the modules");
   command->footer(kScriptCommandHelp);

@@ -80,6 +80,7 @@ CommandEntry add_serve_command(CLI::App& app) {
   command->add_option("--script", server.panel.script, "Script carried out before serving");
   add_gauge_folders(command, source);
   add_strict(command, source);
+  add_gauge_timeout(command, source);
   command->add_option("--flightgear", server.flightgear,
                       "Live FlightGear feed: udp:[ADDR:]PORT (loopback unless ADDR is given)");
   command->add_option("--protocol", server.protocol, "The feed's generic-protocol file (FILE.xml)");

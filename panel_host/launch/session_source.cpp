@@ -90,6 +90,7 @@ namespace {
 void start_session(OpenedSession& opened, const SourceOptions& options, const PanelConfig& config,
                    const PanelWindow& window, Warnings& warnings) {
   opened.host.hide_sound_library(options.hide_sound_library);
+  opened.host.calls().set_timeout(options.gauge_timeout);
   opened.session = std::make_unique<Session>(
       opened.host, config, window,
       [folders = module_folders(options, config)](const std::string& module) {
@@ -115,6 +116,7 @@ std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::o
   if (!names_panel_config(options.source)) {
     if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
     opened->host.hide_sound_library(options.hide_sound_library);
+    opened->host.calls().set_timeout(options.gauge_timeout);
     opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);
     report_module_warnings(*opened->host.loaded(options.source), options.strict, warnings);
     return opened;

@@ -23,10 +23,12 @@ struct SourceOptions {
   std::string source;  // a module (.gau) or a panel.cfg
   std::string gauge;   // with a module
   std::vector<std::string> gauge_folders;
-  std::string window;  // a panel's window: section, title or ident; empty: the default (choose_windows); "all"
+  std::string
+      window;  // a panel's window: section, title or ident; empty: the default (choose_windows); "all"
   double rate = kDefaultFrameRate;
   bool strict = false;  // warnings are errors
   bool hide_sound_library = false;
+  double gauge_timeout = kDefaultCallTimeout;  // seconds one call into a module may take; 0: no limit
 };
 
 // A host with one session on it.

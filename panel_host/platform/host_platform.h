@@ -2,6 +2,7 @@
 // operating system beyond loading libraries. Never built into a module.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace gauge_platform {
@@ -16,6 +17,17 @@ struct PrivateCopy {
 // Copies `file` into a new private folder; throws std::runtime_error naming
 // what failed.
 PrivateCopy copy_into_private_folder(const std::string& file);
+
+// Puts `file` into `folder` under its own name: a hard link where the system
+// allows one (one file under two names, so that a library loaded through
+// either is loaded once), else a copy. Throws std::runtime_error naming what
+// failed.
+void link_into_folder(const std::string& file, const std::string& folder);
+
+// The library a module loads by the bare name `name` ("GaugeSound": the
+// file GaugeSound.so, GaugeSound.dll on Windows) in the folder of `file`,
+// when there is one.
+std::optional<std::string> library_beside(const std::string& file, const std::string& name);
 
 // Removes the folder and everything in it; errors are ignored (the system
 // cleans its temporary folder).

@@ -7,16 +7,13 @@
 #include "gauge_kit/conversions.h"
 #include "host.h"
 #include "loaded_module.h"
+#include "module_calls.h"
 #include "mouse_regions.h"
 
 namespace panel_host {
 namespace {
 
 using namespace gauge_kit;
-
-double call_or_value(ElementCallback callback, ElementHeader& element, const HostVariable& source) {
-  return callback != nullptr ? callback(&element) : source.value;
-}
 
 // The failure action of the first active key the element lists, or -1.
 int failure_action(const ElementHeader& element, const std::set<std::int32_t>& failed) {
@@ -29,7 +26,11 @@ int failure_action(const ElementHeader& element, const std::set<std::int32_t>& f
 }  // namespace
 
 GaugeInstance::GaugeInstance(Host& host, LoadedModule& module, GaugeHeader& gauge, int number)
-    : host_(host), module_(module), gauge_(gauge), number_(number) {
+    : host_(host),
+      module_(module),
+      gauge_(gauge),
+      number_(number),
+      subject_(CallSubject::of(module.path(), gauge.name, number)) {
   const std::string context = module.path() + ": gauge \"" + gauge.name + "\"";
   for (const TreeEntry& entry : flatten_tree(root(), context)) elements_.push_back({.entry = entry});
   size_ = bitmap_size(module.library(), root()->bitmap_id);
@@ -41,7 +42,20 @@ GaugeInstance::GaugeInstance(Host& host, LoadedModule& module, GaugeHeader& gaug
 }
 
 GaugeInstance::~GaugeInstance() {
-  if (alive_) kill();
+  try {
+    if (alive_) kill();
+  } catch (const GaugeFault&) {
+    // The instance is gone; the fault was its last word.
+  }
+}
+
+template <class Body>
+auto GaugeInstance::call(CallbackKind kind, int index, Body body) -> decltype(body()) {
+  return module_.calls().call(module_, subject_, kind, index, body);
+}
+
+bool GaugeInstance::faulted() const {
+  return module_.fault() != nullptr;
 }
 
 void GaugeInstance::create() {
@@ -49,10 +63,10 @@ void GaugeInstance::create() {
   Host::Driving driving(host_, *this);
   if (gauge_.version == kHeaderVersion700) {
     const auto value = static_cast<std::uint32_t>(number_);
-    gauge_.query();
-    gauge_.install(value);
-    gauge_.initialise();
-    gauge_.generate(value);
+    call(CallbackKind::Query, -1, [this] { gauge_.query(); });
+    call(CallbackKind::Install, -1, [this, value] { gauge_.install(value); });
+    call(CallbackKind::Initialise, -1, [this] { gauge_.initialise(); });
+    call(CallbackKind::Generate, -1, [this, value] { gauge_.generate(value); });
   } else {
     for (std::uint32_t id = service_id::kInstallFirst; id <= service_id::kInstallLast; ++id) {
       if (id == 1) install_elements();
@@ -67,7 +81,7 @@ void GaugeInstance::create() {
 void GaugeInstance::update() {
   Host::Driving driving(host_, *this);
   if (gauge_.version == kHeaderVersion700) {
-    gauge_.update();
+    call(CallbackKind::Update, -1, [this] { gauge_.update(); });
   } else {
     call_service(service_id::kPreUpdate);
     update_elements();
@@ -79,7 +93,7 @@ void GaugeInstance::update() {
 void GaugeInstance::draw() {
   Host::Driving driving(host_, *this);
   if (gauge_.version == kHeaderVersion700) {
-    gauge_.draw();
+    call(CallbackKind::Draw, -1, [this] { gauge_.draw(); });
   } else {
     call_service(service_id::kPreDraw);
     count_draw();
@@ -89,12 +103,17 @@ void GaugeInstance::draw() {
 
 void GaugeInstance::kill() {
   if (!alive_) return;
-  {
-    Host::Driving driving(host_, *this);
-    if (gauge_.version == kHeaderVersion700) {
-      gauge_.kill();
-    } else {
-      call_service(service_id::kKill);
+  std::optional<GaugeFault> fault;
+  if (!faulted()) {
+    try {
+      Host::Driving driving(host_, *this);
+      if (gauge_.version == kHeaderVersion700) {
+        call(CallbackKind::Kill, -1, [this] { gauge_.kill(); });
+      } else {
+        call_service(service_id::kKill);
+      }
+    } catch (const GaugeFault& failed) {
+      fault = failed;
     }
   }
   kill_elements();
@@ -102,6 +121,7 @@ void GaugeInstance::kill() {
   // A killed instance keeps only its number: its element states (placements,
   // dials, text buffers) go now, not when the host ends.
   std::vector<ElementState>().swap(elements_);
+  if (fault) throw *fault;
 }
 
 void GaugeInstance::service(std::uint32_t id) {
@@ -110,7 +130,16 @@ void GaugeInstance::service(std::uint32_t id) {
 }
 
 void GaugeInstance::call_service(std::uint32_t id) {
-  if (gauge_.service_callback != nullptr) gauge_.service_callback(&gauge_, id, 0);
+  if (gauge_.service_callback == nullptr) return;
+  call(CallbackKind::Service, static_cast<int>(id), [this, id] { gauge_.service_callback(&gauge_, id, 0); });
+}
+
+double GaugeInstance::element_value(CallbackKind kind, const ElementState& state, ElementCallback callback,
+                                    const HostVariable& source) {
+  if (callback == nullptr) return source.value;
+  ElementHeader* element = state.entry.element;
+  return call(kind, static_cast<int>(&state - elements_.data()),
+              [callback, element] { return callback(element); });
 }
 
 void GaugeInstance::install_elements() {
@@ -161,39 +190,40 @@ void GaugeInstance::update_element(ElementState& state) {
       break;
     case ElementKind::Needle: {
       auto& needle = element_as<NeedleElement>(&element);
-      state.values[0] = call_or_value(needle.callback, element, needle.source);
+      state.values[0] = element_value(CallbackKind::Needle, state, needle.callback, needle.source);
       break;
     }
     case ElementKind::String: {
       auto& string = element_as<StringElement>(&element);
       string.text = state.text.get();
-      state.values[0] = call_or_value(string.callback, element, string.sources[0]);
+      state.values[0] = element_value(CallbackKind::String, state, string.callback, string.sources[0]);
       // The buffer always ends within its bounds, whatever was written.
       if (state.text) state.text[state.text_size - 1] = '\0';
       break;
     }
     case ElementKind::Slider: {
       auto& slider = element_as<SliderElement>(&element);
-      state.values[0] = call_or_value(slider.x_callback, element, slider.x_source);
-      state.values[1] = call_or_value(slider.y_callback, element, slider.y_source);
+      state.values[0] = element_value(CallbackKind::SliderX, state, slider.x_callback, slider.x_source);
+      state.values[1] = element_value(CallbackKind::SliderY, state, slider.y_callback, slider.y_source);
       break;
     }
     case ElementKind::Icon: {
       auto& icon = element_as<IconElement>(&element);
-      state.values[0] = call_or_value(icon.callback, element, icon.source);
+      state.values[0] = element_value(CallbackKind::Icon, state, icon.callback, icon.source);
       break;
     }
     case ElementKind::MovingImage: {
       auto& image = element_as<MovingImageElement>(&element);
-      state.values[0] = call_or_value(image.x_callback, element, image.x_source);
-      state.values[1] = call_or_value(image.y_callback, element, image.y_source);
+      state.values[0] = element_value(CallbackKind::MovingImageX, state, image.x_callback, image.x_source);
+      state.values[1] = element_value(CallbackKind::MovingImageY, state, image.y_callback, image.y_source);
       break;
     }
     case ElementKind::Sprite: {
       auto& sprite = element_as<SpriteElement>(&element);
-      state.values[0] = call_or_value(sprite.x_callback, element, sprite.x_source);
-      state.values[1] = call_or_value(sprite.y_callback, element, sprite.y_source);
-      state.values[2] = call_or_value(sprite.angle_callback, element, sprite.angle_source);
+      state.values[0] = element_value(CallbackKind::SpriteX, state, sprite.x_callback, sprite.x_source);
+      state.values[1] = element_value(CallbackKind::SpriteY, state, sprite.y_callback, sprite.y_source);
+      state.values[2] =
+          element_value(CallbackKind::SpriteAngle, state, sprite.angle_callback, sprite.angle_source);
       break;
     }
   }
@@ -235,7 +265,9 @@ MouseOutcome GaugeInstance::press(int x, int y, int ticks) {
       host_.key_events().push_back({rect.key_event, 0});
     } else if (rect.target.callback != nullptr) {
       PixelPoint point{x, y};
-      rect.target.callback(&point, rect.mouse_flags);
+      const MouseCallback callback = rect.target.callback;
+      const std::uint32_t flags = rect.mouse_flags;
+      call(CallbackKind::Mouse, hit.rect, [callback, &point, flags] { return callback(&point, flags); });
       ++outcome.callbacks;
     }
   }

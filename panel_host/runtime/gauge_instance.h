@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bitmap_info.h"
+#include "call_record.h"
 #include "element_tree.h"
 #include "gauge_kit/records.h"
 #include "placement.h"
@@ -56,6 +57,7 @@ struct MouseOutcome {
 class GaugeInstance {
  public:
   GaugeInstance(Host& host, LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number);
+  // Kills a live instance; a fault of its kill routine is dropped.
   ~GaugeInstance();
   GaugeInstance(const GaugeInstance&) = delete;
   GaugeInstance& operator=(const GaugeInstance&) = delete;
@@ -70,11 +72,16 @@ class GaugeInstance {
   int updates() const { return updates_; }
   int draws() const { return draws_; }
 
-  // Lifecycle, as the host drives it.
+  // Lifecycle, as the host drives it. A call into the module that faults
+  // throws GaugeFault, and so does every later one: the module is called no
+  // more. kill() of an instance of a faulted module calls nothing; a kill
+  // routine that faults still leaves the instance killed.
   void create();
   void update();
   void draw();
   void kill();
+  // Whether the module's code faulted: the instance is not driven any more.
+  bool faulted() const;
   // Calls the gauge service callback (version 800 only).
   void service(std::uint32_t id);
 
@@ -93,11 +100,18 @@ class GaugeInstance {
  private:
   void update_element(ElementState& state);
   void call_service(std::uint32_t id);
+  // The host's one way into the gauge's code: a guarded call named in the
+  // call record (`index`: element, rectangle or service; -1 for none).
+  template <class Body>
+  auto call(CallbackKind kind, int index, Body body) -> decltype(body());
+  double element_value(CallbackKind kind, const ElementState& state, gauge_kit::ElementCallback callback,
+                       const gauge_kit::HostVariable& source);
 
   Host& host_;
   LoadedModule& module_;
   gauge_kit::GaugeHeader& gauge_;
   int number_;
+  CallSubject subject_;
   bool alive_ = false;
   bool installed_ = false;
   std::vector<ElementState> elements_;

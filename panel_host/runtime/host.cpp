@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/host_error.h"
 #include "platform/host_platform.h"
@@ -13,12 +14,16 @@ using gauge_kit::ElementHeader;
 Host* g_active_host = nullptr;
 
 // Records the call, then hands the step to the instance whose tree it is.
+// The module called: what runs here is the host's code, and a crash in it
+// the host's own.
 template <class Step>
 void element_list_service(const char* name, ElementHeader* root, std::uint32_t value, Step step) {
   Host* host = Host::active();
   if (host == nullptr) return;
+  const std::uint32_t was = host->calls().enter_host();
   host->service_calls().push_back({name, root, value});
   if (GaugeInstance* instance = host->instance_for_root(root)) step(*instance);
+  host->calls().leave_host(was);
 }
 
 void GAUGE_CALL service_query(ElementHeader* root) {
@@ -47,7 +52,11 @@ void GAUGE_CALL service_kill(ElementHeader* root) {
   element_list_service("kill", root, 0, [](GaugeInstance& instance) { instance.kill_elements(); });
 }
 void GAUGE_CALL service_trigger_key_event(std::uint32_t key_event, std::uint32_t value) {
-  if (Host* host = Host::active()) host->key_events().push_back({key_event, value});
+  Host* host = Host::active();
+  if (host == nullptr) return;
+  const std::uint32_t was = host->calls().enter_host();
+  host->key_events().push_back({key_event, value});
+  host->calls().leave_host(was);
 }
 
 gauge_kit::HostServices g_service_table = {
@@ -70,8 +79,13 @@ Host::Host() {
 }
 
 Host::~Host() {
-  for (auto& instance : instances_)
-    if (instance->alive()) instance->kill();
+  for (auto& instance : instances_) {
+    try {
+      if (instance->alive()) instance->kill();
+    } catch (const GaugeFault&) {
+      // The host is going: a kill routine's fault has no one to tell.
+    }
+  }
   instances_.clear();
   while (!modules_.empty()) modules_.pop_back();
   g_active_host = nullptr;
@@ -88,7 +102,7 @@ gauge_kit::HostServices* Host::service_table() {
 LoadedModule& Host::load(const std::string& path) {
   for (auto& module : modules_)
     if (module->path() == path) return *module;
-  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table, hide_sound_library_));
+  modules_.push_back(std::make_unique<LoadedModule>(path, &g_service_table, calls_, copies_));
   return *modules_.back();
 }
 
@@ -99,15 +113,27 @@ LoadedModule* Host::loaded(const std::string& path) {
 }
 
 void Host::hide_sound_library(bool hide) {
-  hide_sound_library_ = hide;
+  copies_.hide_sound_library(hide);
   if (hide) gauge_platform::leave_current_folder_out_of_library_search();
 }
 
 void Host::unload(LoadedModule& module) {
-  for (auto& instance : instances_)
-    if (&instance->module() == &module && instance->alive()) instance->kill();
+  std::optional<GaugeFault> fault;
+  for (auto& instance : instances_) {
+    try {
+      if (&instance->module() == &module && instance->alive()) instance->kill();
+    } catch (const GaugeFault& failed) {
+      if (!fault) fault = failed;
+    }
+  }
   std::erase_if(instances_, [&](const auto& instance) { return &instance->module() == &module; });
+  try {
+    module.close();
+  } catch (const GaugeFault& failed) {
+    if (!fault) fault = failed;
+  }
   std::erase_if(modules_, [&](const auto& loaded) { return loaded.get() == &module; });
+  if (fault) throw *fault;
 }
 
 GaugeInstance& Host::create(LoadedModule& module, gauge_kit::GaugeHeader& gauge) {
@@ -133,7 +159,7 @@ GaugeInstance* Host::instance(int number) {
 std::vector<GaugeInstance*> Host::live_instances() {
   std::vector<GaugeInstance*> live;
   for (auto& instance : instances_)
-    if (instance->alive()) live.push_back(instance.get());
+    if (instance->alive() && !instance->faulted()) live.push_back(instance.get());
   return live;
 }
 

@@ -15,6 +15,8 @@
 
 #include "gauge_instance.h"
 #include "loaded_module.h"
+#include "module_calls.h"
+#include "private_copies.h"
 
 namespace panel_host {
 
@@ -71,6 +73,7 @@ class ServiceCallLog {
 
 class Host {
  public:
+  // Drives its modules from the thread that makes it.
   Host();
   ~Host();
   Host(const Host&) = delete;
@@ -81,16 +84,21 @@ class Host {
 
   HostVariables& variables() { return variables_; }
 
-  // Loads a module (once per path) and fills its import record.
+  // Every call into a module goes through these: the call record, the limit
+  // of one call's time.
+  ModuleCalls& calls() { return calls_; }
+
+  // Loads a module (once per path) from a private copy and fills its import
+  // record.
   LoadedModule& load(const std::string& path);
   // The module loaded from `path`, if it is.
   LoadedModule* loaded(const std::string& path);
-  // Modules loaded from now on run without the GaugeSound library: each is
-  // loaded from a copy in a folder of the host's own, where none lies beside
-  // it (nor is the current folder searched). One on the system's library
-  // path would still be found.
+  // Modules loaded from now on run without the GaugeSound library: their
+  // private copies have none beside them (nor is the current folder
+  // searched). One on the system's library path would still be found.
   void hide_sound_library(bool hide);
-  // Kills the module's instances, calls its deinit and unloads it.
+  // Kills the module's instances, calls its deinit and unloads it; throws
+  // the first GaugeFault of these after doing all of them.
   void unload(LoadedModule& module);
 
   // Creates and installs an instance of `gauge`; numbers run from 1 per host.
@@ -100,6 +108,7 @@ class Host {
   GaugeInstance& create(LoadedModule& module, gauge_kit::GaugeHeader& gauge, int number);
   int take_number() { return next_number_++; }
   GaugeInstance* instance(int number);
+  // Instances alive and driven: not killed, their module not faulted.
   std::vector<GaugeInstance*> live_instances();
   void restart_numbering() { next_number_ = 1; }
 
@@ -133,6 +142,8 @@ class Host {
 
  private:
   HostVariables variables_;
+  ModuleCalls calls_;
+  PrivateCopies copies_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<GaugeInstance>> instances_;
   std::vector<GaugeInstance*> driving_;
@@ -140,7 +151,6 @@ class Host {
   ServiceCallLog service_calls_;
   std::set<std::int32_t> failed_keys_;
   int next_number_ = 1;
-  bool hide_sound_library_ = false;
 };
 
 }  // namespace panel_host

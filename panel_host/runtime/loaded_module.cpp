@@ -4,7 +4,9 @@
 
 #include "common/host_error.h"
 #include "common/names.h"
+#include "module_calls.h"
 #include "platform/input_files.h"
+#include "private_copies.h"
 #include "record_checks.h"
 
 namespace panel_host {
@@ -14,18 +16,27 @@ constexpr std::size_t kMaxGauges = 256;
 
 }  // namespace
 
-LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, bool private_copy)
-    : path_(std::move(path)) {
+// The loader's words name the private copy; the user knows the module by its own path.
+std::string LoadedModule::as_original(std::string reason) const {
+  const std::string& copy = library_path();
+  if (copy.empty() || copy == path_) return reason;
+  for (std::size_t at = reason.find(copy); at != std::string::npos; at = reason.find(copy, at + path_.size()))
+    reason.replace(at, copy.size(), path_);
+  return reason;
+}
+
+LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, ModuleCalls& calls,
+                           PrivateCopies& copies)
+    : path_(std::move(path)), calls_(calls), subject_(CallSubject::of(path_, "", 0)) {
   check_file_exists(path_, "a gauge module");
-  try {
-    if (private_copy) copy_ = gauge_platform::copy_into_private_folder(path_);
-  } catch (const std::runtime_error& copy_error) {
-    throw HostError(path_ + ": " + copy_error.what());
-  }
+  copy_ = copies.copy_module(path_);
   try {
     char reason[512] = {};
-    library_ = gauge_platform::load_library_path(library_path().c_str(), reason, sizeof reason);
-    if (library_ == nullptr) throw HostError(path_ + ": not a loadable gauge module (" + reason + ")");
+    library_ = calls_.call(*this, subject_, CallbackKind::LibraryLoad, -1, [&] {
+      return gauge_platform::load_library_path(library_path().c_str(), reason, sizeof reason);
+    });
+    if (library_ == nullptr)
+      throw HostError(path_ + ": not a loadable gauge module (" + as_original(reason) + ")");
     linkage_record_ = gauge_platform::find_data(library_, "Linkage");
     if (linkage_record_ == nullptr) throw HostError(path_ + ": exports no Linkage record");
     import_table_ = static_cast<gauge_kit::ImportTable*>(gauge_platform::find_data(library_, "ImportTable"));
@@ -45,7 +56,12 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, 
     // any routine runs.
     if (import_table_->host_services.id == gauge_kit::kImportHostServices)
       import_table_->host_services.table = services;
-    if (fields->module_init != nullptr) fields->module_init();
+    if (fields->module_init != nullptr)
+      calls_.call(*this, subject_, CallbackKind::ModuleInit, -1, [fields] { fields->module_init(); });
+  } catch (const GaugeFault&) {
+    // The module's code is not run again: its library stays mapped.
+    PrivateCopies::remove(copy_);
+    throw;
   } catch (...) {
     release();
     throw;
@@ -53,15 +69,37 @@ LoadedModule::LoadedModule(std::string path, gauge_kit::HostServices* services, 
 }
 
 LoadedModule::~LoadedModule() {
-  const auto* fields = static_cast<const gauge_kit::LinkagePrefix*>(linkage_record_);
-  if (fields->module_deinit != nullptr) fields->module_deinit();
-  release();
+  try {
+    close();
+  } catch (const GaugeFault&) {
+    // Closing is the last thing done with the module: nothing to tell it to.
+  }
+}
+
+void LoadedModule::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (fault_) {
+    PrivateCopies::remove(copy_);
+    return;
+  }
+  try {
+    const auto* fields = static_cast<const gauge_kit::LinkagePrefix*>(linkage_record_);
+    if (fields->module_deinit != nullptr)
+      calls_.call(*this, subject_, CallbackKind::ModuleDeinit, -1, [fields] { fields->module_deinit(); });
+    release();
+  } catch (const GaugeFault&) {
+    PrivateCopies::remove(copy_);
+    throw;
+  }
 }
 
 void LoadedModule::release() {
-  gauge_platform::system_library_services().release(library_);
+  if (library_ != nullptr)
+    calls_.call(*this, subject_, CallbackKind::LibraryUnload, -1,
+                [this] { gauge_platform::system_library_services().release(library_); });
   library_ = nullptr;
-  if (copy_) gauge_platform::remove_private_folder(*copy_);
+  PrivateCopies::remove(copy_);
 }
 
 gauge_kit::GaugeHeader* LoadedModule::find_gauge(const std::string& name) const {

@@ -24,7 +24,12 @@ void ScriptRunner::run_line(std::string_view text, int number) {
   const ScriptStep step = parse_script_line(text);
   if (const auto* command = std::get_if<Command>(&step)) {
     Watch watch(events_, mouse_);
+    // The call record names the line while its calls run, and keeps it
+    // when one faults.
+    ModuleCalls& calls = session_.host().calls();
+    calls.set_script_line(number);
     session_.apply(*command, watch);
+    calls.set_script_line(0);
   } else if (const auto* expect = std::get_if<ExpectLine>(&step)) {
     ExpectOutcome outcome = check_expectation(expect->words, session_.current(), mouse_);
     ++(outcome.passed ? passed_ : failed_);
@@ -57,6 +62,9 @@ void ScriptRunner::run(std::istream& in, const std::string& name) {
       throw failed(number, error.what());
     } catch (const LineTooLong& error) {
       throw failed(number, error.what());
+    } catch (GaugeFault& fault) {
+      fault.set_location(name + ":" + std::to_string(number));
+      throw;
     }
   }
 }

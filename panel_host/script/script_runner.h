@@ -23,7 +23,8 @@ class ScriptRunner {
   // throws ScriptError or SessionError without the line number.
   void run_line(std::string_view text, int number);
   // Carries out every line; throws HostError "NAME:LINE: ..." at the first
-  // bad one, after the lines before it have run.
+  // bad one, after the lines before it have run; a GaugeFault goes on with
+  // its location "NAME:LINE".
   void run(std::istream& in, const std::string& name);
 
   // Each failed expect is also told on `out` as one line, in the form of a

@@ -49,6 +49,14 @@ void write_key_events(JsonText& out, const std::vector<KeyEvent>& events) {
   out.end_array();
 }
 
+void write_optional(JsonText& out, const char* key, const std::optional<int>& value) {
+  out.key(key);
+  if (value)
+    out.integer(*value);
+  else
+    out.null();
+}
+
 struct MemberWriter {
   JsonText& out;
 
@@ -89,6 +97,16 @@ struct MemberWriter {
     out.key("line").integer(expectation.line).key("passed").boolean(expectation.passed);
     out.key("expected").json(expectation.expected).key("actual").json(expectation.actual);
   }
+  void operator()(const event::Fault& fault) const {
+    out.key("module").string(fault.module).key("gauge").string(fault.gauge);
+    out.key("instance").integer(fault.instance).key("callback").string(fault.callback);
+    write_optional(out, "element", fault.element);
+    write_optional(out, "rect", fault.rect);
+    write_optional(out, "service", fault.service);
+    out.key("fault").string(fault.fault).key("detail").string(fault.detail);
+    out.key("message").string(fault.message);
+    write_optional(out, "line", fault.line);
+  }
 };
 
 struct Names {
@@ -99,6 +117,7 @@ struct Names {
   const char* operator()(const event::NewInstance&) const { return "instance"; }
   const char* operator()(const event::Sound&) const { return "sound"; }
   const char* operator()(const event::Expectation&) const { return "expect"; }
+  const char* operator()(const event::Fault&) const { return "fault"; }
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace panel_host {
 
 // The name an event goes by: "update", "click", "hover", "service",
-// "instance", "sound" or "expect".
+// "instance", "sound", "expect" or "fault".
 const char* event_name(const SessionEvent& event);
 
 // The event's members, without its name, into the object `out` has open.

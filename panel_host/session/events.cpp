@@ -26,6 +26,34 @@ bool ElementState::operator==(const ElementState& other) const {
 
 }  // namespace event
 
+event::Fault fault_event(const GaugeFault& fault) {
+  const CallRecord& call = fault.call();
+  event::Fault event{
+      .module = call.subject.module,
+      .gauge = call.subject.gauge,
+      .instance = call.subject.instance,
+      .callback = callback_name(call.callback),
+      .fault = fault_kind_name(fault.kind()),
+      .detail = fault.detail(),
+      .message = fault.what(),
+  };
+  switch (call_index(call.callback)) {
+    case CallIndex::None:
+      break;
+    case CallIndex::Element:
+      event.element = call.index;
+      break;
+    case CallIndex::Rectangle:
+      event.rect = call.index;
+      break;
+    case CallIndex::Service:
+      event.service = call.index;
+      break;
+  }
+  if (call.script_line > 0) event.line = call.script_line;
+  return event;
+}
+
 void take_element_states(const GaugeInstance& instance, std::vector<event::ElementState>& elements) {
   using gauge_kit::ElementKind;
   elements.resize(instance.elements().size());

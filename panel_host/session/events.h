@@ -74,6 +74,22 @@ struct Sound {
   int terminate_calls = 0;
 };
 
+// "fault": a call into a gauge's module crashed, threw or did not return in
+// time; the module is called no more.
+struct Fault {
+  std::string module = {};                    // the module's file name without its extension
+  std::string gauge = {};                     // empty for the module's own routines
+  int instance = 0;                           // 0 for the module's own routines
+  std::string callback = {};                  // "needle", "update", "service", "mouse", "module init", ...
+  std::optional<int> element = std::nullopt;  // the element of an element callback
+  std::optional<int> rect = std::nullopt;     // the mouse rectangle of a mouse callback
+  std::optional<int> service = std::nullopt;  // the service id of a service callback
+  std::string fault = {};                     // "crashed", "threw", "timed_out"
+  std::string detail = {};                    // "SIGSEGV", "std::runtime_error: MESSAGE", "10 s"
+  std::string message = {};                   // the whole sentence: "gauge M!G (instance K) crashed in ..."
+  std::optional<int> line = std::nullopt;     // the script line being carried out
+};
+
 // "expect": an expectation of a script and how it came out.
 struct Expectation {
   int line = 0;
@@ -87,7 +103,7 @@ struct Expectation {
 namespace panel_host {
 
 using SessionEvent = std::variant<event::InstanceState, event::Click, event::Hover, event::Service,
-                                  event::NewInstance, event::Sound, event::Expectation>;
+                                  event::NewInstance, event::Sound, event::Expectation, event::Fault>;
 
 // Where a session's events go.
 class EventSink {
@@ -108,6 +124,9 @@ class CollectedEvents : public EventSink {
   void on(const SessionEvent& event) override { events.push_back(event); }
   std::vector<SessionEvent> events;
 };
+
+// The event of a fault.
+event::Fault fault_event(const GaugeFault& fault);
 
 // The state of `instance`'s elements into `elements` (which keeps its
 // capacity, so that a front end asking every frame allocates nothing).

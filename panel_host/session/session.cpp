@@ -62,10 +62,27 @@ Session::Session(Host& host, const PanelConfig& config, const PanelWindow& windo
 }
 
 Session::~Session() {
-  for (GaugeInstance* instance : host_.live_instances()) instance->kill();
+  try {
+    close();
+  } catch (const GaugeFault&) {
+    // The session is going: nobody to tell.
+  }
+}
+
+void Session::close() {
+  std::optional<GaugeFault> fault;
+  auto keep_first = [&](auto step) {
+    try {
+      step();
+    } catch (const GaugeFault& failed) {
+      if (!fault) fault = failed;
+    }
+  };
+  for (GaugeInstance* instance : host_.live_instances()) keep_first([instance] { instance->kill(); });
   for (const PanelSlot& slot : slots_)
     if (!slot.module_path.empty())
-      if (LoadedModule* module = host_.loaded(slot.module_path)) host_.unload(*module);
+      if (LoadedModule* module = host_.loaded(slot.module_path)) keep_first([&] { host_.unload(*module); });
+  if (fault) throw *fault;
 }
 
 void Session::load_slots() {
@@ -356,7 +373,12 @@ struct Session::Applier {
 };
 
 void Session::apply(const Command& command, EventSink& events) {
-  std::visit(Applier{*this, events}, command);
+  try {
+    std::visit(Applier{*this, events}, command);
+  } catch (const GaugeFault& fault) {
+    events.on(fault_event(fault));
+    throw;
+  }
 }
 
 }  // namespace panel_host

@@ -67,7 +67,7 @@ class Session {
   // A panel session: the gauges of `window`, instances 1, 2, … in panel order.
   Session(Host& host, const PanelConfig& config, const PanelWindow& window, const ModuleFinder& find_module,
           double rate = kDefaultFrameRate);
-  // Kills every instance and unloads every module.
+  // As close(), a fault of it dropped.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -81,8 +81,13 @@ class Session {
   std::vector<GaugeInstance*> live_instances() const { return host_.live_instances(); }
 
   // Carries out `command`; what it reports goes to `events`. Throws
-  // SessionError when it cannot be carried out.
+  // SessionError when it cannot be carried out; when a gauge faults, reports
+  // a `fault` event and throws the GaugeFault.
   void apply(const Command& command, EventSink& events);
+
+  // Kills every instance and unloads every module now; throws the first
+  // GaugeFault of these after doing all of them.
+  void close();
 
   // The instance commands act on; null when it was killed.
   GaugeInstance* current() const;

@@ -164,7 +164,8 @@ TEST(SoundLibrary, ModulesReadNoEnvironmentVariable) {
   {
     Host host;
     panel_host::LoadedModule& module = host.load(OMBRA_MODULE);
-    EXPECT_EQ(module.library_path(), module.path());
+    // Every module runs from a private copy; the sound library is found beside it.
+    EXPECT_NE(module.library_path(), module.path());
     host.create(module, module.gauge("ID_Ombra_Group")).update();
     EXPECT_EQ(panel_host::sound_ledger().loads, loads_before + 1);
   }

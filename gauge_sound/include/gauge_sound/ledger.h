@@ -15,4 +15,7 @@ struct Ledger {
 
 inline constexpr const char* kLedgerSymbol = "GaugeSoundLedger";
 
+// The bare name modules load the library by (GaugeSound.so, GaugeSound.dll).
+inline constexpr const char* kLibraryName = "GaugeSound";
+
 }  // namespace gauge_sound
