@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace gauge_platform {
 
@@ -27,5 +28,11 @@ void leave_current_folder_out_of_library_search();
 
 // The file of the running executable; empty when the system does not say.
 std::string own_executable_path();
+
+// The numeric addresses of this machine's network interfaces that are up
+// (IPv4 dotted, IPv6 without brackets), loopback and link-local ones left
+// out: where other machines may reach a server listening on every address.
+// Empty when the system does not say.
+std::vector<std::string> network_addresses();
 
 }  // namespace gauge_platform
