@@ -169,10 +169,7 @@ void EventReader::read(int port, const std::string& target, const std::vector<st
   arrived_.notify_all();
   while (!stopping_) {
     const std::string message = connection.read_until("\n\n", 100ms);
-    if (message.empty()) {
-      if (connection.closed_within(0ms)) break;
-      continue;
-    }
+    if (message.empty()) continue;
     StreamEvent event;
     if (message.rfind(": heartbeat", 0) == 0) {
       event.name = "heartbeat";
