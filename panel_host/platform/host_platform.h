@@ -35,4 +35,8 @@ std::string own_executable_path();
 // Empty when the system does not say.
 std::vector<std::string> network_addresses();
 
+// Hands the memory the allocator holds free back to the system, so that a
+// server's memory shrinks again after a burst (clients that were dropped).
+void release_free_memory();
+
 }  // namespace gauge_platform

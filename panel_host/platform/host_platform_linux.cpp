@@ -1,6 +1,7 @@
 // Linux side of the host's platform layer.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <malloc.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -73,6 +74,10 @@ std::vector<std::string> network_addresses() {
   }
   freeifaddrs(interfaces);
   return addresses;
+}
+
+void release_free_memory() {
+  malloc_trim(0);
 }
 
 }  // namespace gauge_platform

@@ -1,8 +1,12 @@
 // Windows side of the host's platform layer.
-#include <iphlpapi.h>
-#include <windows.h>
+// The order matters: winsock2.h before windows.h, iphlpapi.h after both.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <malloc.h>
+// clang-format on
 
 #include <filesystem>
 #include <stdexcept>
@@ -88,6 +92,10 @@ std::vector<std::string> network_addresses() {
     }
   }
   return addresses;
+}
+
+void release_free_memory() {
+  _heapmin();
 }
 
 }  // namespace gauge_platform
