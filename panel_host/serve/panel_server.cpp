@@ -128,8 +128,16 @@ int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::o
   }
   if (feed) messages << "panel-host: listening for FlightGear on " << feed->name() << "\n";
 
-  int signal = 0;
-  sigwait(&signals, &signal);
+  // Until a stop signal: once a second, memory that clients which left held
+  // goes back to the system.
+  net::EventPublisher::Stats streams_seen = streams.stats();
+  const timespec second{.tv_sec = 1, .tv_nsec = 0};
+  while (sigtimedwait(&signals, nullptr, &second) < 0) {
+    const net::EventPublisher::Stats now = streams.stats();
+    if (now.clients < streams_seen.clients || now.dropped > streams_seen.dropped)
+      gauge_platform::release_free_memory();
+    streams_seen = now;
+  }
 
   server.stop();
   streams.close();
