@@ -26,9 +26,9 @@ struct FrameCost {
 
 }  // namespace
 
-std::uint64_t script_frames(std::string_view text, double rate) {
+std::optional<int> line_past_frames(std::string_view text, double rate, std::uint64_t most) {
   double frames = 0;
-  while (!text.empty()) {
+  for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -37,22 +37,23 @@ std::uint64_t script_frames(std::string_view text, double rate) {
     try {
       step = parse_script_line(line);
     } catch (const ScriptError&) {
-      break;
+      return std::nullopt;
     }
     if (const auto* command = std::get_if<Command>(&step)) frames += std::visit(FrameCost{rate}, *command);
+    // A hair of rounding below a whole frame is not one more.
+    if (frames - 1e-6 > static_cast<double>(most)) return number;
   }
-  return static_cast<std::uint64_t>(std::ceil(frames - 1e-6));
+  return std::nullopt;
 }
 
 void check_script_budget(std::string_view text, double rate) {
   const auto most = static_cast<std::uint64_t>(std::llround(kLongestScriptRun * rate));
-  const std::uint64_t frames = script_frames(text, rate);
-  if (frames <= most) return;
-  throw net::HttpError{400, "the script would run " + std::to_string(frames) +
-                                " frames (its wait, frame, update and hold lines together); one request runs "
-                                "at most " +
-                                std::to_string(most) + ", ten minutes at " + feeds::script_number(rate) +
-                                " frames a second: send the rest in later requests"};
+  if (const std::optional<int> line = line_past_frames(text, rate, most))
+    throw net::HttpError{
+        400, "line " + std::to_string(*line) + ": the script's wait, frame, update and hold lines pass " +
+                 std::to_string(most) + " frames here; one request runs at most ten minutes of frames (" +
+                 std::to_string(most) + " at " + feeds::script_number(rate) +
+                 " frames a second): send the rest in later requests"};
 }
 
 }  // namespace panel_host

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace panel_host {
@@ -12,11 +13,12 @@ namespace panel_host {
 // The seconds of frames one request may run.
 inline constexpr double kLongestScriptRun = 600;
 
-// The frames (and update passes and hold ticks) `text` would run at `rate`,
-// counted up to its first line that is not well formed (no later line runs).
-std::uint64_t script_frames(std::string_view text, double rate);
+// The number of the line of `text` at which the frames (and update passes
+// and hold ticks) it runs at `rate` pass `most`; none when they never do.
+// Counting ends at a line that is not well formed: no later line runs.
+std::optional<int> line_past_frames(std::string_view text, double rate, std::uint64_t most);
 
-// Throws net::HttpError 400 when `text` would run more than
+// Throws net::HttpError 400 naming that line when `text` would run more than
 // kLongestScriptRun seconds of frames at `rate`.
 void check_script_budget(std::string_view text, double rate);
 

@@ -197,7 +197,8 @@ TEST_F(Holding, AScriptOverTenMinutesOfFramesIsRefusedWhole) {
   const Reply refused =
       client.post("/api/script", "set 5 12345\nwait 300\nframe 1000\nwait 86400\n", "text/plain");
   EXPECT_EQ(refused.status, 400);
-  EXPECT_NE(refused.error().find("one request runs at most 10800, ten minutes at 18 frames a second"),
+  EXPECT_EQ(refused.error().rfind("line 4: ", 0), 0u) << refused.body;
+  EXPECT_NE(refused.error().find("at most ten minutes of frames (10800 at 18 frames a second)"),
             std::string::npos)
       << refused.body;
   EXPECT_NE(variable_value(client, 5), 12345.0) << "no line ran";
