@@ -4,7 +4,6 @@
 // another status is a fault. Scripts have their own harness.
 #include <unistd.h>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -55,20 +54,31 @@ Server& server() {
   return *running;
 }
 
-// One POST on a connection of its own; the answer's status and body.
+// One POST on a connection of its own; the answer's status and body. Run by
+// an event loop, which carries on through the signals libFuzzer's timer sends
+// (a blocking read would fail with EINTR).
 http::response<http::string_body> post(std::uint16_t port, const std::string& path, const std::string& body) {
   boost::asio::io_context io;
   tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
   http::request<http::string_body> request(http::verb::post, path, 11);
   request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
   request.set(http::field::content_type, "application/json");
   request.body() = body;
   request.prepare_payload();
-  http::write(socket, request);
   boost::beast::flat_buffer buffer;
   http::response<http::string_body> answer;
-  http::read(socket, buffer, answer);
+  boost::system::error_code failure;
+  socket.async_connect(
+      {boost::asio::ip::make_address("127.0.0.1"), port}, [&](boost::system::error_code error) {
+        if (error) return void(failure = error);
+        http::async_write(socket, request, [&](boost::system::error_code written, std::size_t) {
+          if (written) return void(failure = written);
+          http::async_read(socket, buffer, answer,
+                           [&](boost::system::error_code read, std::size_t) { failure = read; });
+        });
+      });
+  io.run();
+  if (failure) throw boost::system::system_error(failure);
   return answer;
 }
 
