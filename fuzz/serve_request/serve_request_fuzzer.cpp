@@ -2,32 +2,38 @@
 // API on loopback: the first byte chooses the endpoint, the rest is the body.
 // Every answer must be one the API documents; a crash, a sanitizer report or
 // another status is a fault. Scripts have their own harness.
-#include <httplib.h>
 #include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "serve/http_api.h"
 #include "serve/panel_thread.h"
+#include "serve/window_streams.h"
 
 namespace {
 
-const char* const kEndpoints[] = {"/api/variables", "/api/mouse", "/api/replay"};
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+const char* const kEndpoints[] = {"/api/variables", "/api/mouse", "/api/replay", "/api/night",
+                                  "/api/failures"};
 
 struct Server {
-  panel_host::EventHub events;
-  panel_host::PanelThread panel{events};
-  httplib::Server http;
-  std::thread listener;
-  int port = 0;
+  panel_host::WindowStreams streams;
+  panel_host::PanelThread panel{streams};
+  panel_host::net::Server http{panel_host::net::ServerConfig{}};
 
   Server() {
     const std::string replay = "/tmp/fuzz_serve_request_" + std::to_string(::getpid()) + ".script";
@@ -37,10 +43,8 @@ struct Server {
     settings.source.gauge = "Altimetro";
     settings.playback.replay = replay;
     panel.start(settings, std::cerr);
-    panel_host::install_api(http, panel, events, panel_host::origin_rule("127.0.0.1", 0));
-    port = http.bind_to_any_port("127.0.0.1");
-    // Bound and listening already: connections wait for the accepting thread.
-    listener = std::thread([this] { http.listen_after_bind(); });
+    panel_host::install_api(http, panel, streams, {});
+    http.start();
   }
 };
 
@@ -50,6 +54,34 @@ Server& server() {
   return *running;
 }
 
+// One POST on a connection of its own; the answer's status and body. Run by
+// an event loop, which carries on through the signals libFuzzer's timer sends
+// (a blocking read would fail with EINTR).
+http::response<http::string_body> post(std::uint16_t port, const std::string& path, const std::string& body) {
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  http::request<http::string_body> request(http::verb::post, path, 11);
+  request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  request.set(http::field::content_type, "application/json");
+  request.body() = body;
+  request.prepare_payload();
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> answer;
+  boost::system::error_code failure;
+  socket.async_connect(
+      {boost::asio::ip::make_address("127.0.0.1"), port}, [&](boost::system::error_code error) {
+        if (error) return void(failure = error);
+        http::async_write(socket, request, [&](boost::system::error_code written, std::size_t) {
+          if (written) return void(failure = written);
+          http::async_read(socket, buffer, answer,
+                           [&](boost::system::error_code read, std::size_t) { failure = read; });
+        });
+      });
+  io.run();
+  if (failure) throw boost::system::system_error(failure);
+  return answer;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,15 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Server& live = server();
   const std::string path = kEndpoints[data[0] % std::size(kEndpoints)];
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  httplib::Client client("127.0.0.1", live.port);
-  const httplib::Result answer = client.Post(path, body, "application/json");
-  if (!answer) {
-    std::fprintf(stderr, "no answer from %s\n", path.c_str());
+  http::response<http::string_body> answer;
+  try {
+    answer = post(live.http.port(), path, body);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "no answer from %s: %s\n", path.c_str(), error.what());
     std::abort();
   }
-  const int status = answer->status;
+  const int status = answer.result_int();
   if (status != 200 && status != 204 && status != 400 && status != 413) {
-    std::fprintf(stderr, "%s answered %d: %s\n", path.c_str(), status, answer->body.c_str());
+    std::fprintf(stderr, "%s answered %d: %s\n", path.c_str(), status, answer.body().c_str());
     std::abort();
   }
   return 0;

@@ -19,10 +19,6 @@ struct ServeArguments {
   std::string speed;  // empty: not given
 };
 
-bool is_loopback(const std::string& address) {
-  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
-}
-
 // The options that only make sense together.
 void check_pairs(const ServeArguments& arguments) {
   const ServerSettings& server = arguments.server;
@@ -56,9 +52,6 @@ int serve(ServeArguments& arguments, std::ostream& out, std::ostream& messages) 
       throw HostError("--speed " + arguments.speed + ": expected 1/16 ... 16 times");
     server.panel.playback.speed = speed;
   }
-  if (!is_loopback(server.bind))
-    messages << "panel-host: warning: --bind " << server.bind
-             << ": anyone who can reach that address can drive the panel and run scripts on it\n";
   return serve_until_stopped(server, out, messages);
 }
 
@@ -72,7 +65,15 @@ CommandEntry add_serve_command(CLI::App& app) {
       "serve", "Run a gauge (MODULE GAUGE) or a panel (PANEL.cfg) live and serve it to a browser");
   add_source(command, source, SourceShape::Source);
   command->add_option("--port", server.port, "TCP port (default 8088; 0: any free port)");
-  command->add_option("--bind", server.bind, "Address to listen on (default 127.0.0.1)");
+  command->add_option("--bind", server.bind,
+                      "Address to listen on (default 127.0.0.1); beyond loopback a token is needed");
+  add_repeatable(command, "--allow-host", server.allowed_hosts,
+                 "Another name requests may give in Host: NAME or NAME:PORT (repeatable)");
+  command->add_option(
+      "--token", server.token,
+      "The token every request needs (16+ of A-Z a-z 0-9 - _ . ~), or 'auto' to have one made; "
+      "made anyway beyond loopback");
+  command->add_flag("--read-only", server.read_only, "Pages watch the panel but cannot drive it");
   add_rate(command, source, "Frames per second, 1 ... 60 (default 18)");
   command->add_option("--scale", arguments->scale,
                       "Picture pixels per gauge pixel or size_mm unit (default 1)");

@@ -29,9 +29,11 @@ void SessionRecorder::write(const std::string& text) {
     throw HostError(path_ + ": cannot be written: " + std::strerror(errno));
 }
 
-void SessionRecorder::before_frame(const HostVariables& variables) {
+void SessionRecorder::before_frame(HostVariables& variables) {
   std::vector<std::pair<std::uint32_t, double>> changed;
-  for (const auto& [id, value] : variables.all()) {
+  variables.take_set(set_);
+  for (const std::uint32_t id : set_) {
+    const double value = variables.get(id);
     const auto found = written_.find(id);
     // Bitwise, so that a NaN is written once.
     if (found == written_.end() || std::memcmp(&found->second, &value, sizeof value) != 0)
@@ -39,6 +41,9 @@ void SessionRecorder::before_frame(const HostVariables& variables) {
   }
   if (!changed.empty()) {
     std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  changed.end());
     std::string lines;
     if (started_ && frame_ > written_at_)
       lines += "wait " + script_number(static_cast<double>(frame_ - written_at_) / rate_) + "\n";

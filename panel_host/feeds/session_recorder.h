@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/host.h"
 
@@ -24,9 +25,10 @@ class SessionRecorder {
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
   // Before each frame: writes the variables that changed since the last
-  // frame (every one, the first time). Throws HostError when the file
-  // cannot be written.
-  void before_frame(const HostVariables& variables);
+  // frame (every one, the first time). Looks only at the ids set since then,
+  // so that many variables cost nothing while they stay. Throws HostError
+  // when the file cannot be written.
+  void before_frame(HostVariables& variables);
 
  private:
   void write(const std::string& text);
@@ -35,8 +37,9 @@ class SessionRecorder {
   double rate_;
   std::FILE* file_ = nullptr;
   std::unordered_map<std::uint32_t, double> written_;
-  std::uint64_t frame_ = 0;       // frames seen
-  std::uint64_t written_at_ = 0;  // the frame of the last lines written
+  std::vector<std::uint32_t> set_;  // reused each frame
+  std::uint64_t frame_ = 0;         // frames seen
+  std::uint64_t written_at_ = 0;    // the frame of the last lines written
   bool started_ = false;
 };
 

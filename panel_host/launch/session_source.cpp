@@ -88,11 +88,11 @@ std::vector<std::string> module_folders(const SourceOptions& options, const Pane
 namespace {
 
 void start_session(OpenedSession& opened, const SourceOptions& options, const PanelConfig& config,
-                   const PanelWindow& window, Warnings& warnings) {
+                   std::vector<const PanelWindow*> windows, Warnings& warnings) {
   opened.host.hide_sound_library(options.hide_sound_library);
   opened.host.calls().set_timeout(options.gauge_timeout);
   opened.session = std::make_unique<Session>(
-      opened.host, config, window,
+      opened.host, config, std::move(windows),
       [folders = module_folders(options, config)](const std::string& module) {
         return find_module_file(module, folders, list_directory);
       },
@@ -101,38 +101,73 @@ void start_session(OpenedSession& opened, const SourceOptions& options, const Pa
     warnings.add(config.path, warning.line, warning.message);
 }
 
+void report_loaded_modules(OpenedSession& opened, const SourceOptions& options, std::ostream& warnings) {
+  std::set<std::string> reported;
+  for (const PanelSlot& slot : opened.session->slots())
+    if (!slot.module_path.empty() && reported.insert(slot.module_path).second)
+      if (const LoadedModule* module = opened.host.loaded(slot.module_path))
+        report_module_warnings(*module, options.strict, warnings);
+}
+
+std::unique_ptr<OpenedSession> open_gauge(const SourceOptions& options, std::ostream& warnings) {
+  if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
+  auto opened = std::make_unique<OpenedSession>();
+  opened->host.hide_sound_library(options.hide_sound_library);
+  opened->host.calls().set_timeout(options.gauge_timeout);
+  opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);
+  report_module_warnings(*opened->host.loaded(options.source), options.strict, warnings);
+  return opened;
+}
+
 }  // namespace
 
 std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const PanelConfig& config,
                                            const PanelWindow& window, Warnings& warnings) {
   auto opened = std::make_unique<OpenedSession>();
-  start_session(*opened, options, config, window, warnings);
+  start_session(*opened, options, config, {&window}, warnings);
+  opened->shown = {&window};
   return opened;
 }
 
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings) {
   check_input_file(options.source);
+  if (!names_panel_config(options.source)) return open_gauge(options, warnings);
   auto opened = std::make_unique<OpenedSession>();
-  if (!names_panel_config(options.source)) {
-    if (options.gauge.empty()) throw HostError(options.source + ": name the gauge (MODULE GAUGE)");
-    opened->host.hide_sound_library(options.hide_sound_library);
-    opened->host.calls().set_timeout(options.gauge_timeout);
-    opened->session = std::make_unique<Session>(opened->host, options.source, options.gauge, options.rate);
-    report_module_warnings(*opened->host.loaded(options.source), options.strict, warnings);
-    return opened;
-  }
   Warnings sink = printed_warnings(options, warnings);
   opened->config = read_panel(options, sink);
   const std::vector<const PanelWindow*> windows =
       choose_panel_windows(options, *opened->config, sink, warnings).windows;
   if (windows.size() != 1)
     throw HostError("--window " + options.window + ": this command drives one window; name it with --window");
-  start_session(*opened, options, *opened->config, *windows.front(), sink);
-  std::set<std::string> reported;
-  for (const PanelSlot& slot : opened->session->slots())
-    if (!slot.module_path.empty() && reported.insert(slot.module_path).second)
-      if (const LoadedModule* module = opened->host.loaded(slot.module_path))
-        report_module_warnings(*module, options.strict, warnings);
+  start_session(*opened, options, *opened->config, windows, sink);
+  opened->shown = windows;
+  report_loaded_modules(*opened, options, warnings);
+  return opened;
+}
+
+std::unique_ptr<OpenedSession> open_whole_panel(const SourceOptions& options, std::ostream& warnings) {
+  const bool every = options.window.empty() || options.window == "all";
+  if (!every || !names_panel_config(options.source)) return open_session(options, warnings);
+  check_input_file(options.source);
+  auto opened = std::make_unique<OpenedSession>();
+  Warnings sink = printed_warnings(options, warnings);
+  opened->config = read_panel(options, sink);
+  const PanelConfig& config = *opened->config;
+  const BackgroundSizes backgrounds = background_sizes(config);
+  // Every window that can be drawn is shown (each one that cannot is named);
+  // the first is the one a command without --window would draw.
+  opened->shown = choose_windows(config, "all", backgrounds, sink).windows;
+  Warnings quiet;
+  const PanelWindow* first = choose_windows(config, "", backgrounds, quiet).windows.front();
+  const auto found = std::find(opened->shown.begin(), opened->shown.end(), first);
+  opened->first_shown =
+      found == opened->shown.end() ? 0 : static_cast<std::size_t>(found - opened->shown.begin());
+  // Windows that cannot be drawn still run their gauges (logic and sound
+  // gauges are often placed in one of size zero).
+  std::vector<const PanelWindow*> every_window;
+  for (const PanelWindow& window : config.windows) every_window.push_back(&window);
+  start_session(*opened, options, config, std::move(every_window), sink);
+  report_loaded_modules(*opened, options, warnings);
   return opened;
 }
 

@@ -36,6 +36,10 @@ struct OpenedSession {
   Host host;
   std::optional<PanelConfig> config;  // empty when the caller keeps it
   std::unique_ptr<Session> session;
+  // The panel windows to draw, in section order (empty for a gauge), and
+  // which of them a front end shows first.
+  std::vector<const PanelWindow*> shown;
+  std::size_t first_shown = 0;
 };
 
 // Whether `source` names a panel.cfg rather than a module.
@@ -45,6 +49,13 @@ bool names_panel_config(const std::string& source);
 // options.window chooses; warnings go to `warnings` as "panel-host: FILE:LINE:
 // warning: ...". Throws HostError for bad input (and for warnings when strict).
 std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::ostream& warnings);
+
+// Opens a gauge, or a panel.cfg as the simulator runs it: the gauges of
+// every window in one session, with the windows that can be drawn to be shown
+// and the default window (choose_windows' rule) first among them; a window
+// named by options.window (other than "all") narrows it to that one.
+// Warnings as above.
+std::unique_ptr<OpenedSession> open_whole_panel(const SourceOptions& options, std::ostream& warnings);
 
 // A sink that prints each warning to `out` as above (strict: throws instead).
 Warnings printed_warnings(const SourceOptions& options, std::ostream& out);

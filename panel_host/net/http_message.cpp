@@ -89,8 +89,10 @@ Response Response::json(std::string json, int status) {
 }
 
 Response Response::error(int status, std::string_view message) {
-  const nlohmann::json body = {{"error", message}};
-  return json(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
+  // One line with a blank after the colon, as the host writes JSON.
+  const nlohmann::json text = message;
+  return json("{\"error\": " + text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}",
+              status);
 }
 
 Response Response::no_content() {

@@ -48,7 +48,7 @@ struct Response {
   static Response content(std::string content_type, std::string body, int status = 200);
   // `json` is JSON text.
   static Response json(std::string json, int status = 200);
-  // {"error": MESSAGE}
+  // {"error": MESSAGE}, on one line as the host writes JSON
   static Response error(int status, std::string_view message);
   static Response no_content();
 };

@@ -169,8 +169,9 @@ void Server::start() {
   if (!error) core.acceptor.bind(endpoint, error);
   if (!error) core.acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) {
+    const std::string reason = error.message();
     core.acceptor.close(error);
-    throw ServerError("cannot listen on " + where + ": " + error.message());
+    throw ServerError("cannot listen on " + where + ": " + reason);
   }
   core.port = core.acceptor.local_endpoint().port();
   try {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gauge_platform {
 
@@ -39,5 +40,15 @@ void leave_current_folder_out_of_library_search();
 
 // The file of the running executable; empty when the system does not say.
 std::string own_executable_path();
+
+// The numeric addresses of this machine's network interfaces that are up
+// (IPv4 dotted, IPv6 without brackets), loopback and link-local ones left
+// out: where other machines may reach a server listening on every address.
+// Empty when the system does not say.
+std::vector<std::string> network_addresses();
+
+// Hands the memory the allocator holds free back to the system, so that a
+// server's memory shrinks again after a burst (clients that were dropped).
+void release_free_memory();
 
 }  // namespace gauge_platform

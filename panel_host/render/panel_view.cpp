@@ -20,14 +20,23 @@ bool overlaps(const GaugeView& a, const GaugeView& b) {
 }  // namespace
 
 PanelView::PanelView(Session& session, double scale, Warnings& warnings, std::size_t pixel_bytes)
+    : PanelView(session, session.panel_window(), scale, warnings, pixel_bytes) {}
+
+PanelView::PanelView(Session& session, const PanelWindow& window, double scale, Warnings& warnings,
+                     std::size_t pixel_bytes)
+    : PanelView(session, &window, scale, warnings, pixel_bytes) {}
+
+PanelView::PanelView(Session& session, const PanelWindow* drawn_window, double scale, Warnings& warnings,
+                     std::size_t pixel_bytes)
     : host_(session.host()),
       budget_(pixel_bytes),
       session_(session),
+      window_(drawn_window),
       pixels_per_unit_(scale),
       bitmaps_(budget_) {
-  if (session.is_panel()) {
+  if (window_ != nullptr) {
     const PanelConfig& config = *session.panel_config();
-    const PanelWindow& window = *session.panel_window();
+    const PanelWindow& window = *window_;
     where_ = config.path + ":" + std::to_string(window.line) + ": ";
     WindowLayout layout = lay_out_window(config, window, scale, budget_, warnings);
     width_ = layout.width;
@@ -94,13 +103,14 @@ void PanelView::lay_out() {
                              std::move(label)});
   };
   for (const PanelSlot& slot : session_.slots()) {
+    if (slot.window != window_) continue;
     if (slot.instance != nullptr && slot.instance->alive())
       add_gauge(*slot.instance, slot.box);
-    else if (slot.instance == nullptr && session_.is_panel())
+    else if (slot.instance == nullptr && window_ != nullptr)
       add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name));
   }
-  if (session_.is_panel())
-    for (const PanelGaugeLine& html : session_.panel_window()->html_gauges)
+  if (window_ != nullptr)
+    for (const PanelGaugeLine& html : window_->html_gauges)
       add_placeholder({html.x, html.y, html.width, html.height}, {"HTML ", html.gauge});
   place_unsized(unsized);
   layout_version_ = session_.layout_version();

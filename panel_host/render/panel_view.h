@@ -26,21 +26,27 @@ namespace panel_host {
 
 class PanelView {
  public:
-  // A panel session's window, laid out as lay_out_window does (a missing
-  // background goes to `warnings`), with a placeholder where a slot has no
-  // instance and for each HTML gauge, and nothing for a gauge of size zero;
-  // a gauge session's gauge on its own, at its root bitmap's size,
-  // on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
+  // A panel session's window (its first, when it runs several), laid out as
+  // lay_out_window does (a missing background goes to `warnings`), with a
+  // placeholder where a slot has no instance and for each HTML gauge, and
+  // nothing for a gauge of size zero; a gauge session's gauge on its own, at
+  // its root bitmap's size, on a transparent frame. Throws HostError "panel.cfg:LINE: ...".
   // Every picture it makes is charged to one budget of `pixel_bytes`.
   PanelView(Session& session, double scale, Warnings& warnings,
             std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   // As above; a missing background is an error.
   PanelView(Session& session, double scale, std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
+  // One window of a panel session that runs several: that window's gauges
+  // alone, laid out as above.
+  PanelView(Session& session, const PanelWindow& window, double scale, Warnings& warnings,
+            std::size_t pixel_bytes = PixelBudget::kDefaultBytes);
   ~PanelView();
   PanelView(const PanelView&) = delete;
   PanelView& operator=(const PanelView&) = delete;
 
   Session& session() const { return session_; }
+  // The panel window drawn; null for a gauge session's gauge.
+  const PanelWindow* window() const { return window_; }
   Host& host() const { return session_.host(); }
   // The gauges drawn: the session's panel slots that hold an instance (of a
   // size other than zero).
@@ -85,7 +91,9 @@ class PanelView {
     std::vector<DeviceRect> damaged;
     DamageBoxes damage_boxes, base_boxes;  // kept to spare their allocations
   };
-  void lay_out();  // the gauges of the session's slots, again after a reload
+  PanelView(Session& session, const PanelWindow* window, double scale, Warnings& warnings,
+            std::size_t pixel_bytes);
+  void lay_out();  // the gauges of the window's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
   void place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderLabel>>& unsized);
   Surface stretched(cairo_surface_t* bitmap, const std::string& what);  // to the frame's size
@@ -95,6 +103,7 @@ class PanelView {
   Host& host_;
   PixelBudget budget_;  // made before and freed after every picture below, all charged to it
   Session& session_;
+  const PanelWindow* window_;
   double pixels_per_unit_;  // device pixels per panel unit
   std::uint64_t layout_version_ = 0;
   BitmapSurfaces bitmaps_;

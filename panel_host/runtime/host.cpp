@@ -73,6 +73,45 @@ gauge_kit::HostServices g_service_table = {
 
 }  // namespace
 
+void HostVariables::set(std::uint32_t id, double value) {
+  if (id == 0) return;
+  auto found = values_.find(id);
+  if (found == values_.end()) {
+    if (values_.size() >= kMostVariables)
+      throw HostError("variable " + std::to_string(id) + ": the host keeps at most " +
+                      std::to_string(kMostVariables) + " variables, and they are all set");
+    found = values_.emplace(id, Entry{value, false}).first;
+  }
+  found->second.value = value;
+  if (!found->second.listed) {
+    found->second.listed = true;
+    set_since_taken_.push_back(id);
+  }
+}
+
+void HostVariables::replace_with(const HostVariables& other) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, entry] : values_) ids.push_back(id);
+  for (const auto& [id, entry] : other.values_)
+    if (!values_.contains(id)) ids.push_back(id);
+  values_.clear();
+  for (const auto& [id, entry] : other.values_) values_.emplace(id, Entry{entry.value, false});
+  // An id that is gone reads 0 now: it is listed as set too.
+  set_since_taken_.clear();
+  std::sort(ids.begin(), ids.end());
+  for (const std::uint32_t id : ids) {
+    set_since_taken_.push_back(id);
+    if (const auto found = values_.find(id); found != values_.end()) found->second.listed = true;
+  }
+}
+
+void HostVariables::take_set(std::vector<std::uint32_t>& ids) {
+  ids.clear();
+  ids.swap(set_since_taken_);
+  for (const std::uint32_t id : ids)
+    if (const auto found = values_.find(id); found != values_.end()) found->second.listed = false;
+}
+
 Host::Host() {
   if (g_active_host != nullptr) throw HostError("only one panel host may run at a time");
   g_active_host = this;

@@ -27,18 +27,34 @@ struct KeyEvent {
 
 class HostVariables {
  public:
+  // The most distinct variables the host keeps. Gauges read a few hundred;
+  // a script or a feed that sets ever new ids stops here instead of growing
+  // the host's memory for good.
+  static constexpr std::size_t kMostVariables = 65'536;
+
   double get(std::uint32_t id) const {
     const auto found = values_.find(id);
-    return id == 0 || found == values_.end() ? 0.0 : found->second;
+    return id == 0 || found == values_.end() ? 0.0 : found->second.value;
   }
-  void set(std::uint32_t id, double value) {
-    if (id != 0) values_[id] = value;
-  }
-  // Every variable ever set, in no order.
-  const std::unordered_map<std::uint32_t, double>& all() const { return values_; }
+  // Sets `id` (0 names no variable and is ignored); throws HostError when it
+  // would be one more than kMostVariables.
+  void set(std::uint32_t id, double value);
+  bool holds(std::uint32_t id) const { return values_.contains(id); }
+  std::size_t size() const { return values_.size(); }
+  // Every variable of `other` in place of these; every id either holds
+  // counts as set.
+  void replace_with(const HostVariables& other);
+  // The ids set since the last call (each once, in the order first set):
+  // what a recorder looks at each frame instead of every variable.
+  void take_set(std::vector<std::uint32_t>& ids);
 
  private:
-  std::unordered_map<std::uint32_t, double> values_;
+  struct Entry {
+    double value;
+    bool listed;  // in set_since_taken_
+  };
+  std::unordered_map<std::uint32_t, Entry> values_;
+  std::vector<std::uint32_t> set_since_taken_;  // at most one per id: bounded as values_ is
 };
 
 // A call a module made into the host's service table, kept for inspection.

@@ -1,30 +1,20 @@
-// The HTTP side of `serve`: the page's assets, the JSON API and the event
-// stream, on a cpp-httplib server. Handlers parse and check requests, then
-// hand the work to the panel thread.
+// The HTTP side of `serve`: the page's files, a screen page per window, the
+// JSON API and the event streams, as routes of a net::Server. Handlers run on
+// the server's I/O threads: they read and check a request there and hand
+// typed work to the panel thread, which answers it; none waits.
 #pragma once
 
-#include <httplib.h>
-
-#include <string>
-#include <vector>
-
-#include "event_stream.h"
+#include "net/http_server.h"
 #include "panel_thread.h"
+#include "window_streams.h"
 
 namespace panel_host {
 
-inline constexpr std::size_t kLargestRequestBody = 1u << 20;
-
-// Which pages may drive the panel: a request whose Origin header is present
-// and names another site is refused.
-struct OriginRule {
-  std::vector<std::string> allowed;  // "http://HOST:PORT"
-  bool same_host_allowed = false;    // bound to every address: the Host the page came from
-  bool admits(const std::string& origin, const std::string& host_header) const;
+struct ApiOptions {
+  bool read_only = false;  // told to the page, which then hides its controls
 };
 
-OriginRule origin_rule(const std::string& bind_address, int port);
-
-void install_api(httplib::Server& server, PanelThread& panel, EventHub& events, const OriginRule& origins);
+// Sets the routes; `panel` must have started (its windows are known).
+void install_api(net::Server& server, PanelThread& panel, WindowStreams& streams, const ApiOptions& options);
 
 }  // namespace panel_host

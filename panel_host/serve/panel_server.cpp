@@ -1,29 +1,23 @@
 #include "panel_server.h"
 
-#include <httplib.h>
 #include <pthread.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <csignal>
-#include <filesystem>
-#include <thread>
+#include <stdexcept>
 
 #include "common/host_error.h"
 #include "feeds/generic_protocol.h"
-#include "feeds/script_replay.h"
 #include "feeds/udp_feed.h"
 #include "http_api.h"
+#include "net/access_policy.h"
 #include "panel_thread.h"
-#include "script/script_words.h"
+#include "platform/host_platform.h"
 #include "session/event_json.h"
 #include "session/sound_ledger.h"
+#include "window_streams.h"
 
 namespace panel_host {
 namespace {
-
-constexpr std::size_t kServerThreads = kMostEventClients + 8;
 
 // SIGINT and SIGTERM are taken by sigwait in the main thread: blocked here
 // before any thread starts, so that every thread inherits the mask.
@@ -33,6 +27,10 @@ sigset_t stop_signals() {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   return signals;
+}
+
+bool is_wildcard(const std::string& address) {
+  return address == "0.0.0.0" || address == "::" || address == "[::]";
 }
 
 // Sets the variables of the newest record each frame, and tells the page
@@ -55,16 +53,53 @@ FrameSource feed_source(std::shared_ptr<feeds::UdpFeed> feed, PanelThread& panel
   };
 }
 
+// Who may use the server, checked before anything opens: the token (made
+// when needed: beyond loopback one always is) and the host names.
+net::ServerConfig server_config(const ServerSettings& options) {
+  net::ServerConfig config;
+  config.bind_address = options.bind;
+  config.port = static_cast<std::uint16_t>(options.port);
+  config.read_only = options.read_only;
+  config.allowed_hosts = options.allowed_hosts;
+  if (options.token == kMadeToken || (options.token.empty() && !is_loopback(options.bind)))
+    config.token = net::make_token();
+  else
+    config.token = options.token;
+  if (!config.token.empty())
+    if (const std::optional<std::string> problem = net::token_problem(config.token))
+      throw HostError("--token: " + *problem + " (or 'auto' to have one made)");
+  try {
+    net::AccessPolicy(config.bind_address, config.port, config.allowed_hosts, config.token);
+  } catch (const std::invalid_argument& problem) {
+    throw HostError(problem.what());
+  }
+  // Listening on every address: this machine's own addresses name it too,
+  // so that a tablet may open http://ADDRESS:PORT/.
+  if (is_wildcard(options.bind))
+    for (const std::string& address : gauge_platform::network_addresses())
+      config.allowed_hosts.push_back(address);
+  return config;
+}
+
+std::string url_host(const std::string& address) {
+  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
 }  // namespace
 
+bool is_loopback(const std::string& address) {
+  return address == "localhost" || address == "::1" || address == "[::1]" || address.starts_with("127.");
+}
+
 int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::ostream& messages) {
+  net::ServerConfig config = server_config(options);
   ServeSettings settings = options.panel;
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  EventHub events;
-  PanelThread panel(events);
+  WindowStreams streams;
+  PanelThread panel(streams);
   std::shared_ptr<feeds::UdpFeed> feed;
   if (!options.flightgear.empty()) {
     feed = std::make_shared<feeds::UdpFeed>(feeds::read_generic_protocol(options.protocol),
@@ -73,42 +108,39 @@ int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::o
   }
   panel.start(settings, messages);
 
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  // Answers and stream messages go out at once, not held back for more.
-  server.set_tcp_nodelay(true);
-  // SO_REUSEADDR alone: a port another server listens on is refused (the
-  // library's default also sets SO_REUSEPORT, which would share it).
-  server.set_socket_options([](socket_t socket) {
-    const int on = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(options.bind);
-    if (port < 0) throw HostError("--bind " + options.bind + ": cannot listen there");
-  } else if (!server.bind_to_port(options.bind, port)) {
-    throw HostError("--bind " + options.bind + " --port " + std::to_string(port) +
-                    ": cannot listen there (is the port in use?)");
+  const std::vector<std::string> own_addresses(
+      config.allowed_hosts.begin() + static_cast<std::ptrdiff_t>(options.allowed_hosts.size()),
+      config.allowed_hosts.end());
+  net::Server server(std::move(config));
+  install_api(server, panel, streams, {.read_only = options.read_only});
+  try {
+    server.start();
+  } catch (const net::ServerError& error) {
+    throw HostError("--bind " + options.bind + " --port " + std::to_string(options.port) + ": " +
+                    error.what());
   }
-  install_api(server, panel, events, origin_rule(options.bind, port));
-  const bool ipv6 = options.bind.find(':') != std::string::npos;
-  out << "serving http://" << (ipv6 ? "[" + options.bind + "]" : options.bind) << ":" << port << "/"
-      << std::endl;
+  out << "serving " << server.url() << std::endl;
+  if (!own_addresses.empty()) {
+    messages << "panel-host: listening on every address; this machine's are";
+    for (const std::string& address : own_addresses)
+      messages << " http://" << url_host(address) << ":" << server.port() << "/";
+    messages << '\n';
+  }
   if (feed) messages << "panel-host: listening for FlightGear on " << feed->name() << "\n";
 
-  std::atomic<bool> stopping = false;
-  std::thread listener([&] {
-    // A server that stops listening by itself ends the command as a signal would.
-    if (!server.listen_after_bind() && !stopping) ::kill(::getpid(), SIGTERM);
-  });
-  int signal = 0;
-  sigwait(&signals, &signal);
+  // Until a stop signal: once a second, memory that clients which left held
+  // goes back to the system.
+  net::EventPublisher::Stats streams_seen = streams.stats();
+  const timespec second{.tv_sec = 1, .tv_nsec = 0};
+  while (sigtimedwait(&signals, nullptr, &second) < 0) {
+    const net::EventPublisher::Stats now = streams.stats();
+    if (now.clients < streams_seen.clients || now.dropped > streams_seen.dropped)
+      gauge_platform::release_free_memory();
+    streams_seen = now;
+  }
 
-  stopping = true;
-  events.close();
   server.stop();
-  listener.join();
+  streams.close();
   panel.stop();
   out << event_line(sound_report()) << std::endl;
   return 0;

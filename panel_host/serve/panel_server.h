@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "panel_state.h"
 
@@ -15,14 +16,26 @@ inline constexpr int kDefaultServePort = 8088;
 struct ServerSettings {
   ServeSettings panel;
   std::string bind = "127.0.0.1";
-  int port = kDefaultServePort;  // 0: any free port
-  std::string flightgear;        // udp:[ADDR:]PORT; empty: no feed
-  std::string protocol;          // the feed's generic-protocol file
+  int port = kDefaultServePort;            // 0: any free port
+  std::vector<std::string> allowed_hosts;  // --allow-host: more names requests may give in Host
+  // --token: empty for none on loopback (and one made beyond it), "auto" to
+  // have one made, or the token itself.
+  std::string token;
+  bool read_only = false;
+  std::string flightgear;  // udp:[ADDR:]PORT; empty: no feed
+  std::string protocol;    // the feed's generic-protocol file
 };
 
-// Serves until SIGINT or SIGTERM; prints `serving http://ADDR:PORT/` first
-// and, after the session is closed, the sound library's ledger as a `sound`
-// event line. Returns the exit status; throws HostError for bad input.
+inline constexpr const char* kMadeToken = "auto";
+
+// Whether `address` is a loopback address or name (only this machine can
+// reach a server there).
+bool is_loopback(const std::string& address);
+
+// Serves until SIGINT or SIGTERM; prints `serving URL` first (the URL with
+// `?token=TOKEN` when a token is needed) and, after the session is closed,
+// the sound library's ledger as a `sound` event line. Returns the exit
+// status; throws HostError for bad input.
 int serve_until_stopped(const ServerSettings& settings, std::ostream& out, std::ostream& messages);
 
 }  // namespace panel_host

@@ -1,5 +1,6 @@
 #include "panel_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include "base64.h"
 #include "common/host_error.h"
+#include "net/http_message.h"
 #include "render/fonts.h"
 #include "render/png_writer.h"
 #include "report/placement_json.h"
@@ -54,17 +56,45 @@ std::string module_display_name(const std::string& name) {
   return fs::path(name).stem().string();
 }
 
+ServedWindow describe_window(const PanelView& view) {
+  ServedWindow described{.width = view.width(), .height = view.height()};
+  if (const PanelWindow* window = view.window()) {
+    described.name = window->name;
+    described.title = window->title;
+    described.ident = window->ident;
+    described.kind = window->kind == PanelKind::Window ? "window" : "virtual cockpit";
+    described.visible = window->visible;
+  } else {
+    const PanelSlot& slot = view.session().slots().front();
+    described.name = slot.gauge_name;
+    described.title = module_display_name(slot.module_name) + "!" + slot.gauge_name;
+    described.kind = "gauge";
+  }
+  return described;
+}
+
 }  // namespace
 
-PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ostream& warnings)
+std::string stream_json(const Json& value) {
+  // One line: the dump escapes every newline inside strings.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::ostream& warnings)
     : events_(events), scale_(settings.scale), sources_(settings.frame_sources) {
   std::ifstream script;
   if (!settings.script.empty()) {
     check_input_file(settings.script);
     script.open(settings.script);
   }
-  opened_ = open_session(settings.source, warnings);
-  view_ = std::make_unique<PanelView>(session(), scale_);
+  opened_ = open_whole_panel(settings.source, warnings);
+  Warnings drawing = printed_warnings(settings.source, warnings);
+  if (opened_->shown.empty())
+    screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}});
+  for (const PanelWindow* window : opened_->shown)
+    screens_.push_back({std::make_unique<PanelView>(session(), *window, scale_, drawing), {}, {}});
+  for (const Screen& screen : screens_) windows_.list.push_back(describe_window(*screen.view));
+  windows_.first = opened_->first_shown;
   runner_ = std::make_unique<ScriptRunner>(session(), collected_);
   if (script.is_open()) {
     NoEvents none;
@@ -80,7 +110,7 @@ PanelState::PanelState(const ServeSettings& settings, EventHub& events, std::ost
 PanelState::~PanelState() {
   playback_.reset();
   runner_.reset();
-  view_.reset();
+  screens_.clear();
   // Kills every instance and unloads every module: their last service.
   opened_.reset();
   release_font_caches();
@@ -90,11 +120,28 @@ double PanelState::time() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
-cairo_surface_t* PanelState::paint() {
+cairo_surface_t* PanelState::paint(std::size_t window) {
   // Painting also lays the view out again after a reload or a kill.
-  cairo_surface_t* frame = view_->paint();
-  unsent_.add(view_->damaged());
+  Screen& screen = screens_[window];
+  cairo_surface_t* frame = screen.view->paint();
+  screen.unsent.add(screen.view->damaged());
   return frame;
+}
+
+std::optional<std::size_t> PanelState::window_of(int number) {
+  if (layout_version_seen_ != session().layout_version() || window_of_number_.empty()) {
+    layout_version_seen_ = session().layout_version();
+    window_of_number_.clear();
+    for (const PanelSlot& slot : session().slots())
+      for (std::size_t i = 0; i < screens_.size(); ++i)
+        if (screens_[i].view->window() == slot.window) window_of_number_[slot.number] = i;
+  }
+  if (const auto found = window_of_number_.find(number); found != window_of_number_.end())
+    return found->second;
+  const bool slotted = std::any_of(session().slots().begin(), session().slots().end(),
+                                   [&](const PanelSlot& slot) { return slot.number == number; });
+  if (slotted) return std::nullopt;  // on a window that is not shown
+  return windows_.first;
 }
 
 void PanelState::tick() {
@@ -105,10 +152,10 @@ void PanelState::tick() {
   }
   for (const FrameSource& source : sources_) source(session());
   if (const std::optional<std::string> failed = playback_->before_frame())
-    events_.broadcast("replay-error", {{"time", time()}, {"error", *failed}});
+    publish("replay-error", {{"time", time()}, {"error", *failed}});
   if (playback_->replaying() && ++frames_since_replay_status_ >= kReplayStatusFrames) {
     frames_since_replay_status_ = 0;
-    events_.broadcast("replay", playback_->status());
+    publish("replay", playback_->status());
   }
   if (held_) {
     GaugeInstance* instance = session().host().instance(held_->instance);
@@ -123,24 +170,32 @@ void PanelState::tick() {
   session().apply(command::Frame{}, states_);
   send_stray_keys();
   send_session_if_changed();
-  if (events_.has_clients()) {
-    send_variables(false);
-    send_frame();
-  } else {
-    unsent_.forget();
-    sent_states_.clear();
+  if (events_.has_clients(PanelEvents::kEveryWindow)) send_variables(false);
+  for (std::size_t window = 0; window < screens_.size(); ++window) {
+    if (events_.has_clients(window)) {
+      send_frame(window);
+    } else {
+      screens_[window].unsent.forget();
+      screens_[window].sent_states.clear();
+    }
   }
 }
 
-int PanelState::write_states(JsonText& out, StatesWritten which) {
+void PanelState::publish(std::string_view name, const Json& data) {
+  if (events_.has_clients(PanelEvents::kEveryWindow))
+    events_.publish(PanelEvents::kEveryWindow, name, stream_json(data));
+}
+
+int PanelState::write_states(JsonText& out, StatesWritten which, std::optional<std::size_t> window) {
   states_.events.clear();
   session().apply(command::ReportState{.all = true}, states_);
   int written = 0;
   out.begin_array();
   for (const SessionEvent& reported : states_.events) {
+    const auto& state = std::get<event::InstanceState>(reported);
+    if (window && window_of(state.instance) != window) continue;
     if (which != StatesWritten::All) {
-      const auto& state = std::get<event::InstanceState>(reported);
-      std::vector<event::ElementState>& sent = sent_states_[state.instance];
+      std::vector<event::ElementState>& sent = screens_[*window].sent_states[state.instance];
       if (which == StatesWritten::Changed && sent == state.elements) continue;
       sent = state.elements;
     }
@@ -153,7 +208,8 @@ int PanelState::write_states(JsonText& out, StatesWritten which) {
   return written;
 }
 
-std::optional<std::string> PanelState::frame_message(const std::vector<DeviceRect>& regions,
+std::optional<std::string> PanelState::frame_message(std::size_t window,
+                                                     const std::vector<DeviceRect>& regions,
                                                      cairo_surface_t* frame, StatesWritten which) {
   std::string message;
   JsonText out(message, JsonText::Style::Compact);
@@ -165,40 +221,40 @@ std::optional<std::string> PanelState::frame_message(const std::vector<DeviceRec
     out.key("png").string(base64(encode_png(frame, region))).end_object();
   }
   out.end_array().key("instances");
-  const int states = write_states(out, which);
+  const int states = write_states(out, which, window);
   out.end_object();
   // Nothing painted and no state changed: nothing to send.
   if (regions.empty() && states == 0) return std::nullopt;
   return message;
 }
 
-void PanelState::send_frame() {
-  cairo_surface_t* frame = paint();
-  const std::vector<DeviceRect> regions = unsent_.take();
-  if (const std::optional<std::string> message = frame_message(regions, frame, StatesWritten::Changed))
-    events_.broadcast_text("frame", *message);
+void PanelState::send_frame(std::size_t window) {
+  cairo_surface_t* frame = paint(window);
+  const std::vector<DeviceRect> regions = screens_[window].unsent.take();
+  if (const std::optional<std::string> message =
+          frame_message(window, regions, frame, StatesWritten::Changed))
+    events_.publish(window, "frame", *message);
 }
 
-std::shared_ptr<EventHub::Client> PanelState::subscribe() {
-  // Bring the clients there are up to date first: the newcomer's whole frame
-  // is then the picture every client has.
-  if (events_.has_clients()) {
-    send_variables(false);
-    send_frame();
+StreamStart PanelState::start_stream(std::size_t window) {
+  // Bring the window's clients up to date first: the newcomer's whole frame
+  // is then the picture each of them has.
+  send_variables(!events_.has_clients(PanelEvents::kEveryWindow));
+  Screen& screen = screens_[window];
+  if (events_.has_clients(window)) {
+    send_frame(window);
   } else {
-    sent_states_.clear();
-    paint();
+    screen.sent_states.clear();
+    paint(window);
   }
-  // The frame every client now has; the newcomer gets it whole.
-  unsent_.forget();
-  send_variables(!events_.has_clients());
-  std::shared_ptr<EventHub::Client> client = events_.subscribe();
-  if (client == nullptr) return nullptr;
-  events_.send(*client, "session", session_json());
-  events_.send_text(*client, "frame",
-                    *frame_message({{0, 0, view_->width(), view_->height()}}, view_->frame(),
-                                   StatesWritten::AllRemembered));
-  return client;
+  // The frame every client of the window now has; the newcomer gets it whole.
+  screen.unsent.forget();
+  StreamStart start;
+  start.session = stream_json(session_json(window));
+  const PanelView& view = *screen.view;
+  start.frame = *frame_message(window, {{0, 0, view.width(), view.height()}}, view.frame(),
+                               StatesWritten::AllRemembered);
+  return start;
 }
 
 void PanelState::send_variables(bool only_take) {
@@ -211,24 +267,26 @@ void PanelState::send_variables(bool only_take) {
     sent_variables_[id] = value;
     changed[std::to_string(id)] = json_number(value);
   }
-  if (!only_take && !changed.empty()) events_.broadcast("variables", {{"time", time()}, {"values", changed}});
+  if (!only_take && !changed.empty()) publish("variables", {{"time", time()}, {"values", changed}});
 }
 
-Json PanelState::session_json() {
-  paint();
+Json PanelState::session_json(std::size_t window) {
+  paint(window);
+  const PanelView& view = *screens_[window].view;
   Session& live = session();
   std::map<int, std::size_t> drawn;  // instance number: the view's gauge
-  for (std::size_t i = 0; i < view_->gauge_count(); ++i) drawn[view_->instance(i).number()] = i;
+  for (std::size_t i = 0; i < view.gauge_count(); ++i) drawn[view.instance(i).number()] = i;
   Json instances = Json::array();
   for (const PanelSlot& slot : live.slots()) {
+    if (slot.window != view.window()) continue;
     Json entry = {{"instance", slot.number},
                   {"module", module_display_name(slot.module_name)},
                   {"gauge", slot.gauge_name}};
     const auto found = drawn.find(slot.number);
     if (found != drawn.end()) {
-      const GaugeInstance& instance = view_->instance(found->second);
+      const GaugeInstance& instance = view.instance(found->second);
       const BitmapSize size = instance.size().value_or(BitmapSize{0, 0});
-      entry["box"] = box_json(view_->view(found->second));
+      entry["box"] = box_json(view.view(found->second));
       entry["size"] = {size.width, size.height};
       entry["problem"] = nullptr;
       entry["needles"] = needles_json(instance);
@@ -257,7 +315,7 @@ Json PanelState::session_json() {
   return {{"source", opened_->config ? opened_->config->path : live.slots().front().module_path},
           {"rate", live.rate()},
           {"scale", scale_},
-          {"size", {view_->width(), view_->height()}},
+          {"size", {view.width(), view.height()}},
           {"instances", instances},
           {"current", live.current_number()},
           {"variables", variables},
@@ -271,7 +329,9 @@ void PanelState::send_session_if_changed() {
   if (summary == sent_session_) return;
   const bool first = !sent_session_;
   sent_session_ = std::move(summary);
-  if (!first) events_.broadcast("session", session_json());
+  if (first) return;
+  for (std::size_t window = 0; window < screens_.size(); ++window)
+    if (events_.has_clients(window)) events_.publish(window, "session", stream_json(session_json(window)));
 }
 
 std::string PanelState::state_text() {
@@ -279,7 +339,7 @@ std::string PanelState::state_text() {
   JsonText out(text);
   out.begin_object().key("frame").integer(static_cast<std::int64_t>(session().frames()));
   out.key("time").number(time()).key("instances");
-  write_states(out, StatesWritten::All);
+  write_states(out, StatesWritten::All, std::nullopt);
   out.end_object();
   return text;
 }
@@ -289,13 +349,13 @@ void PanelState::send_click(const event::Click& click) {
   if (!click.key_events.empty()) {
     Json sent = Json::array();
     for (const KeyEvent& key : click.key_events) sent.push_back({key.id, key.value});
-    events_.broadcast("keys", {{"time", time()}, {"instance", instance}, {"events", sent}});
+    publish("keys", {{"time", time()}, {"instance", instance}, {"events", sent}});
   }
   if (click.callbacks > 0)
-    events_.broadcast("callback", {{"time", time()},
-                                   {"instance", instance},
-                                   {"rect", click.rect ? Json(*click.rect) : Json(nullptr)},
-                                   {"count", click.callbacks}});
+    publish("callback", {{"time", time()},
+                         {"instance", instance},
+                         {"rect", click.rect ? Json(*click.rect) : Json(nullptr)},
+                         {"count", click.callbacks}});
   keys_seen_ = session().host().key_events().size();
 }
 
@@ -305,7 +365,7 @@ void PanelState::send_stray_keys() {
   Json sent = Json::array();
   for (std::size_t i = keys_seen_; i < keys.size(); ++i) sent.push_back({keys[i].id, keys[i].value});
   keys_seen_ = keys.size();
-  events_.broadcast("keys", {{"time", time()}, {"instance", nullptr}, {"events", sent}});
+  publish("keys", {{"time", time()}, {"instance", nullptr}, {"events", sent}});
 }
 
 ScriptOutcome PanelState::run_script(const std::string& text) {
@@ -339,6 +399,15 @@ ScriptOutcome PanelState::run_script(const std::string& text) {
 }
 
 void PanelState::set_variables(const std::vector<std::pair<std::uint32_t, double>>& values) {
+  // All or none: the host's room for new ids is checked first.
+  const HostVariables& variables = session().host().variables();
+  std::set<std::uint32_t> added;
+  for (const auto& [id, value] : values)
+    if (id != 0 && !variables.holds(id)) added.insert(id);
+  if (variables.size() + added.size() > HostVariables::kMostVariables)
+    throw net::HttpError{400, std::to_string(added.size()) + " new variables would be more than the " +
+                                  std::to_string(HostVariables::kMostVariables) + " the host keeps (" +
+                                  std::to_string(variables.size()) + " are set)"};
   for (const auto& [id, value] : values) session().set_variable(id, value);
 }
 
@@ -372,7 +441,7 @@ std::string PanelState::mouse(int instance, int x, int y, MouseAction action) {
     else
       session().apply(command::Press{.instance = instance, .x = x, .y = y}, answered);
   } catch (const SessionError& error) {
-    throw RequestError{400, error.what()};
+    throw net::HttpError{400, error.what()};
   }
   const SessionEvent& event = answered.events.back();
   write_event(out, event);
@@ -389,29 +458,41 @@ std::string PanelState::mouse(int instance, int x, int y, MouseAction action) {
   return answer;
 }
 
-std::string PanelState::frame_png(std::optional<int> instance) {
-  cairo_surface_t* frame = paint();
-  DeviceRect region{0, 0, view_->width(), view_->height()};
-  if (instance) {
-    std::optional<GaugeView> found;
-    for (std::size_t i = 0; i < view_->gauge_count(); ++i)
-      if (view_->instance(i).number() == *instance) found = view_->view(i);
-    if (!found) {
-      const bool known = std::any_of(session().slots().begin(), session().slots().end(),
-                                     [&](const PanelSlot& slot) { return slot.number == *instance; });
-      throw RequestError{400, known
-                                  ? "instance " + std::to_string(*instance) + " is not drawn (a placeholder)"
-                                  : "there is no instance " + std::to_string(*instance) + " on the panel"};
-    }
-    const int left = std::max(0, found->x);
-    const int top = std::max(0, found->y);
-    const int right = std::min(view_->width(), found->x + found->width);
-    const int bottom = std::min(view_->height(), found->y + found->height);
-    if (right <= left || bottom <= top)
-      throw RequestError{400, "instance " + std::to_string(*instance) + " lies outside the picture"};
-    region = {left, top, right - left, bottom - top};
+std::string PanelState::frame_png(std::optional<std::size_t> window, std::optional<int> instance) {
+  std::size_t drawn_on = window.value_or(windows_.first);
+  if (!instance) {
+    const PanelView& view = *screens_[drawn_on].view;
+    return encode_png(paint(drawn_on), {0, 0, view.width(), view.height()});
   }
-  return encode_png(frame, region);
+  std::optional<GaugeView> found;
+  for (std::size_t w = 0; w < screens_.size() && !found; ++w) {
+    if (window && w != *window) continue;
+    const PanelView& view = *screens_[w].view;
+    paint(w);  // laid out afresh after a reload or a kill
+    for (std::size_t i = 0; i < view.gauge_count(); ++i)
+      if (view.instance(i).number() == *instance) {
+        found = view.view(i);
+        drawn_on = w;
+      }
+  }
+  if (!found) {
+    const std::string named = "instance " + std::to_string(*instance);
+    const auto slot = std::find_if(session().slots().begin(), session().slots().end(),
+                                   [&](const PanelSlot& each) { return each.number == *instance; });
+    if (slot == session().slots().end()) throw net::HttpError{400, "there is no " + named + " on the panel"};
+    if (slot->instance == nullptr || !slot->instance->alive())
+      throw net::HttpError{400, named + " is not drawn (a placeholder)"};
+    throw net::HttpError{400, named + " is not drawn on " +
+                                  (window ? windows_.list[*window].name : std::string("a window shown"))};
+  }
+  const PanelView& view = *screens_[drawn_on].view;
+  const int left = std::max(0, found->x);
+  const int top = std::max(0, found->y);
+  const int right = std::min(view.width(), found->x + found->width);
+  const int bottom = std::min(view.height(), found->y + found->height);
+  if (right <= left || bottom <= top)
+    throw net::HttpError{400, "instance " + std::to_string(*instance) + " lies outside the picture"};
+  return encode_png(view.frame(), {left, top, right - left, bottom - top});
 }
 
 void PanelState::watch_modules() {
@@ -440,10 +521,9 @@ void PanelState::check_modules() {
     module.size = size;
     held_.reset();
     const std::optional<std::string> problem = session().reload_module(module.path);
-    paint();
+    for (std::size_t window = 0; window < screens_.size(); ++window) paint(window);
     keys_seen_ = session().host().key_events().size();
-    events_.broadcast("reload",
-                      {{"module", module.name}, {"error", problem ? Json(*problem) : Json(nullptr)}});
+    publish("reload", {{"module", module.name}, {"error", problem ? Json(*problem) : Json(nullptr)}});
   }
 }
 
@@ -457,13 +537,13 @@ Json PanelState::control_replay(const ReplayControl& control) {
   keys_seen_ = session().host().key_events().size();
   Json status = playback_->status();
   status["error"] = failed ? Json(*failed) : Json(nullptr);
-  events_.broadcast("replay", status);
+  publish("replay", status);
   return status;
 }
 
 Json PanelState::replay_status() const {
   if (!playback_->replaying())
-    throw RequestError{404, "there is no replay: serve was started without --replay"};
+    throw net::HttpError{404, "there is no replay: serve was started without --replay"};
   return playback_->status();
 }
 

@@ -1,7 +1,9 @@
-// Everything the panel thread owns: the session, its view, the script
-// interpreter of the page's script box, the held mouse button, what the event
-// stream last sent, and the served modules' files. Only the panel thread
-// touches it; every member function may call into the modules.
+// Everything the panel thread owns: the session, a view of each window it
+// shows, the script interpreter of the page's script box, the held mouse
+// button, what each window's event streams were last sent, and the served
+// modules' files. Only the panel thread touches it; every member function may
+// call into the modules. It knows no client: its messages go to PanelEvents,
+// and its answers are plain values (a refusal is a net::HttpError).
 #pragma once
 
 #include <chrono>
@@ -16,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "event_stream.h"
 #include "frame_damage.h"
 #include "launch/session_source.h"
+#include "panel_events.h"
 #include "playback.h"
 #include "render/panel_view.h"
-#include "request_error.h"
 #include "script/script_runner.h"
+#include "served_windows.h"
 
 namespace panel_host {
 
@@ -46,24 +48,38 @@ struct ScriptOutcome {
 
 enum class MouseAction { Down, Up, Hover };
 
+// What a new client of a window's event stream is sent first, as JSON text:
+// the session and the whole frame.
+struct StreamStart {
+  std::string session;
+  std::string frame;
+};
+
+// JSON as the event stream sends it: compact, on one line.
+std::string stream_json(const Json& value);
+
 class PanelState {
  public:
-  // Opens the session and carries out the settings' script. Throws HostError.
-  PanelState(const ServeSettings& settings, EventHub& events, std::ostream& warnings);
+  // Opens the session (every window of a panel, or the one --window names),
+  // a view of each window shown, and carries out the settings' script.
+  // Throws HostError.
+  PanelState(const ServeSettings& settings, PanelEvents& events, std::ostream& warnings);
   ~PanelState();
   PanelState(const PanelState&) = delete;
   PanelState& operator=(const PanelState&) = delete;
 
   Session& session() { return *opened_->session; }
+  const ServedWindows& windows() const { return windows_; }
 
   // One tick of the panel clock: watched files, frame sources, a held
-  // button, a frame, and what changed to the event stream.
+  // button, a frame, and what changed to the event streams.
   void tick();
   void add_frame_source(FrameSource source) { sources_.push_back(std::move(source)); }
 
-  // The API's answers.
-  Json session_json();
-  // {"frame", "time", "instances": [{"instance", "elements"}, ...]}
+  // The API's answers. `window` indexes windows().list.
+  Json session_json(std::size_t window);
+  // {"frame", "time", "instances": [{"instance", "elements"}, ...]}: every
+  // instance of every window.
   std::string state_text();
   ScriptOutcome run_script(const std::string& text);
   void set_variables(const std::vector<std::pair<std::uint32_t, double>>& values);
@@ -71,15 +87,18 @@ class PanelState {
   void set_failures(const std::vector<std::pair<std::int32_t, bool>>& failed);
   // The click, hover or button release, as the JSON text of the answer.
   std::string mouse(int instance, int x, int y, MouseAction action);
-  // The current picture, of one gauge with `instance`, as PNG.
-  std::string frame_png(std::optional<int> instance);
+  // A window's picture (the first window's when none is named) as PNG; with
+  // `instance`, the part of it where that gauge is drawn (found on any window
+  // when none is named).
+  std::string frame_png(std::optional<std::size_t> window, std::optional<int> instance);
   // The replay (404 without one): its status, and play, pause, speed, loop
   // and seek.
   Json replay_status() const;
   Json control_replay(const ReplayControl& control);
-  // A new event stream client, sent the session and the whole frame first;
-  // null when there are too many.
-  std::shared_ptr<EventHub::Client> subscribe();
+  // What a new client of `window`'s stream gets first. Brings that window's
+  // clients up to date before, so that the whole frame is the picture they
+  // all have; the caller subscribes the client right after, on this thread.
+  StreamStart start_stream(std::size_t window);
 
  private:
   struct HeldButton {
@@ -92,6 +111,12 @@ class PanelState {
     std::filesystem::file_time_type modified;
     std::uintmax_t size;
   };
+  // A window shown: its view and what its streams were last sent.
+  struct Screen {
+    std::unique_ptr<PanelView> view;
+    FrameDamage unsent;  // painted since its clients were last sent a frame
+    std::map<int, std::vector<event::ElementState>> sent_states;  // by instance number
+  };
 
   // What the event stream last said of the session's switches.
   struct SessionSummary {
@@ -102,27 +127,36 @@ class PanelState {
   };
 
   double time() const;
-  cairo_surface_t* paint();
+  cairo_surface_t* paint(std::size_t window);
+  // The window whose stream carries instance `number`'s state: its slot's;
+  // instances made by `new` go with the first window. None for a window not
+  // shown.
+  std::optional<std::size_t> window_of(int number);
   // Which instances' states a message carries: every one (kept as what the
   // event stream was sent, or not), or those that changed since it was.
   enum class StatesWritten { All, AllRemembered, Changed };
-  // The states as a JSON array; returns how many it holds.
-  int write_states(JsonText& out, StatesWritten which);
+  // The states of `window`'s instances (of every instance without one) as a
+  // JSON array; returns how many it holds.
+  int write_states(JsonText& out, StatesWritten which, std::optional<std::size_t> window);
   // A frame message of the regions and states; nothing when neither has any.
-  std::optional<std::string> frame_message(const std::vector<DeviceRect>& regions, cairo_surface_t* frame,
-                                           StatesWritten which);
-  void send_frame();
+  std::optional<std::string> frame_message(std::size_t window, const std::vector<DeviceRect>& regions,
+                                           cairo_surface_t* frame, StatesWritten which);
+  void send_frame(std::size_t window);
   void send_variables(bool only_take);
   void send_session_if_changed();
   void send_click(const event::Click& click);
   void send_stray_keys();
+  void publish(std::string_view name, const Json& data);
   void watch_modules();
   void check_modules();
 
-  EventHub& events_;
+  PanelEvents& events_;
   double scale_;
   std::unique_ptr<OpenedSession> opened_;
-  std::unique_ptr<PanelView> view_;
+  std::vector<Screen> screens_;  // as windows_.list
+  ServedWindows windows_;
+  std::map<int, std::size_t> window_of_number_;  // for layout_version_seen_
+  std::uint64_t layout_version_seen_ = 0;
   CollectedEvents collected_;
   std::unique_ptr<ScriptRunner> runner_;
   CollectedEvents states_;  // reused every frame
@@ -131,8 +165,6 @@ class PanelState {
   int frames_since_replay_status_ = 0;
   std::optional<HeldButton> held_;
   std::size_t keys_seen_ = 0;
-  FrameDamage unsent_;  // painted since the clients were last sent a frame
-  std::map<int, std::vector<event::ElementState>> sent_states_;  // by instance number
   std::map<std::uint32_t, double> sent_variables_;
   std::optional<SessionSummary> sent_session_;
   std::vector<WatchedModule> watched_;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "launch/session_source.h"
-#include "request_error.h"
+#include "net/http_message.h"
 
 namespace panel_host {
 
@@ -44,13 +44,13 @@ Json Playback::status() const {
 void Playback::restore_start() {
   // Fresh modules, so that the gauges' own memories start again too.
   session_.reload();
-  session_.host().variables() = start_variables_;
+  session_.host().variables().replace_with(start_variables_);
   session_.host().failed_keys() = start_failures_;
   session_.set_night(start_night_);
 }
 
 std::optional<std::string> Playback::control(const ReplayControl& control) {
-  if (!replay_) throw RequestError{404, "there is no replay: serve was started without --replay"};
+  if (!replay_) throw net::HttpError{404, "there is no replay: serve was started without --replay"};
   if (control.speed) replay_->set_speed(*control.speed);
   if (control.loop) replay_->set_loop(*control.loop);
   std::optional<std::string> failed;

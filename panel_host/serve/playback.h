@@ -43,7 +43,7 @@ class Playback {
   // {"playing", "speed", "loop", "position", "duration", "script"}; null
   // without a replay.
   Json status() const;
-  // Applies the controls given; throws RequestError 404 without a replay.
+  // Applies the controls given; throws net::HttpError 404 without a replay.
   // Returns the error of a replay line that failed while seeking.
   std::optional<std::string> control(const ReplayControl& control);
 

@@ -48,16 +48,23 @@ Session::Session(Host& host, const std::string& module_path, const std::string& 
 
 Session::Session(Host& host, const PanelConfig& config, const PanelWindow& window,
                  const ModuleFinder& find_module, double rate)
-    : host_(host), panel_(true), config_(&config), window_(&window), rate_(rate) {
-  for (const PanelGaugeLine& line : window.gauges) {
-    PanelSlot slot;
-    slot.module_name = line.module;
-    slot.gauge_name = line.gauge;
-    slot.line = line.line;
-    slot.box = {line.x, line.y, line.width, line.height};
-    if (const std::optional<std::string> path = find_module(line.module)) slot.module_path = *path;
-    slots_.push_back(std::move(slot));
-  }
+    : Session(host, config, std::vector<const PanelWindow*>{&window}, find_module, rate) {}
+
+Session::Session(Host& host, const PanelConfig& config, std::vector<const PanelWindow*> windows,
+                 const ModuleFinder& find_module, double rate)
+    : host_(host), panel_(true), config_(&config), windows_(std::move(windows)), rate_(rate) {
+  if (windows_.empty()) throw HostError(config.path + ": a panel session needs a window");
+  for (const PanelWindow* window : windows_)
+    for (const PanelGaugeLine& line : window->gauges) {
+      PanelSlot slot;
+      slot.module_name = line.module;
+      slot.gauge_name = line.gauge;
+      slot.line = line.line;
+      slot.box = {line.x, line.y, line.width, line.height};
+      slot.window = window;
+      if (const std::optional<std::string> path = find_module(line.module)) slot.module_path = *path;
+      slots_.push_back(std::move(slot));
+    }
   load_slots();
 }
 
@@ -172,12 +179,14 @@ void Session::update(std::int64_t passes, bool draw) {
   if (!panel_) {
     GaugeInstance& instance = require_current();
     for (std::int64_t i = 0; i < passes; ++i) {
+      check_stop();
       instance.update();
       if (draw) instance.draw();
     }
     return;
   }
   for (std::int64_t i = 0; i < passes; ++i) {
+    check_stop();
     for (GaugeInstance* instance : host_.live_instances()) instance->update();
     if (draw)
       for (GaugeInstance* instance : host_.live_instances()) instance->draw();
@@ -192,7 +201,12 @@ void Session::draw() {
   for (GaugeInstance* instance : host_.live_instances()) instance->draw();
 }
 
+void Session::check_stop() const {
+  if (stop_requested_ != nullptr && stop_requested_->load(std::memory_order_relaxed)) throw SessionStopped();
+}
+
 void Session::run_frame() {
+  check_stop();
   const std::vector<GaugeInstance*> live = host_.live_instances();
   for (GaugeInstance* instance : live) instance->update();
   for (GaugeInstance* instance : live) instance->draw();

@@ -4,6 +4,7 @@
 // commands (commands.h) that answer in typed events (events.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,8 +45,9 @@ struct PanelSlot {
   GaugeBox box;
   std::string module_path;  // where the module was found; empty if nowhere
   GaugeInstance* instance = nullptr;
-  std::string problem;  // why there is no instance
-  int number = 0;       // the instance number this slot holds
+  std::string problem;                  // why there is no instance
+  int number = 0;                       // the instance number this slot holds
+  const PanelWindow* window = nullptr;  // the panel window it is on; null in a gauge session
 };
 
 // Finds the file of a module a panel names; returns nothing when it is not
@@ -67,6 +69,11 @@ class Session {
   // A panel session: the gauges of `window`, instances 1, 2, … in panel order.
   Session(Host& host, const PanelConfig& config, const PanelWindow& window, const ModuleFinder& find_module,
           double rate = kDefaultFrameRate);
+  // A panel session of several windows run together, as the simulator runs a
+  // panel: one set of variables, instance numbers running on across the
+  // windows in the order given, each in its window's panel order.
+  Session(Host& host, const PanelConfig& config, std::vector<const PanelWindow*> windows,
+          const ModuleFinder& find_module, double rate = kDefaultFrameRate);
   // As close(), a fault of it dropped.
   ~Session();
   Session(const Session&) = delete;
@@ -75,7 +82,9 @@ class Session {
   Host& host() const { return host_; }
   bool is_panel() const { return panel_; }
   const PanelConfig* panel_config() const { return config_; }
-  const PanelWindow* panel_window() const { return window_; }
+  // The window of a panel session (the first, when it runs several).
+  const PanelWindow* panel_window() const { return windows_.empty() ? nullptr : windows_.front(); }
+  const std::vector<const PanelWindow*>& panel_windows() const { return windows_; }
   const std::vector<PanelSlot>& slots() const { return slots_; }
   const std::vector<SessionWarning>& warnings() const { return warnings_; }
   std::vector<GaugeInstance*> live_instances() const { return host_.live_instances(); }
@@ -129,6 +138,10 @@ class Session {
   void run_frame();
   // Called after every frame that `wait` or `run_frame` runs.
   std::function<void(Session&)> after_frame;
+  // Frames and update passes look at `requested` first and throw
+  // SessionStopped when it is set, so that a long command (a `wait`, a
+  // replay's seek) ends between two frames. Null: never.
+  void stop_between_frames(const std::atomic<bool>* requested) { stop_requested_ = requested; }
 
   // Another instance of the current gauge, made current. Throws SessionError.
   GaugeInstance& add_instance();
@@ -158,11 +171,12 @@ class Session {
   void report_state(GaugeInstance* instance, int number, EventSink& events);
   void report_current(EventSink& events);
   void report_all(EventSink& events);
+  void check_stop() const;
 
   Host& host_;
   bool panel_ = false;
   const PanelConfig* config_ = nullptr;
-  const PanelWindow* window_ = nullptr;
+  std::vector<const PanelWindow*> windows_;
   std::vector<PanelSlot> slots_;
   std::vector<SessionWarning> warnings_;
   int current_ = 0;  // instance number
@@ -171,6 +185,7 @@ class Session {
   std::uint64_t waited_frames_ = 0;  // frames that `wait` has run
   std::uint64_t frames_ = 0;
   std::uint64_t layout_version_ = 0;
+  const std::atomic<bool>* stop_requested_ = nullptr;
   event::InstanceState reported_;  // reused, so that reporting allocates nothing
 };
 

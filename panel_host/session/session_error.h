@@ -12,4 +12,11 @@ class SessionError : public std::runtime_error {
   explicit SessionError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A command stopped between two frames because its front end asked it to
+// (a server shutting down).
+class SessionStopped : public SessionError {
+ public:
+  SessionStopped() : SessionError("stopped between frames: the panel is shutting down") {}
+};
+
 }  // namespace panel_host

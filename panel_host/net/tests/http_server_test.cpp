@@ -130,6 +130,19 @@ TEST(Responders, CarryTheHandlersRefusals) {
   EXPECT_TRUE(reply.error().starts_with("the body is not JSON")) << reply.body;
 }
 
+TEST(Start, APortInUseIsRefusedNamingWhy) {
+  TestServer first;
+  net::ServerConfig config = quick_config();
+  config.port = first.port();
+  net::Server second(config);
+  try {
+    second.start();
+    FAIL() << "two servers listen on one port";
+  } catch (const net::ServerError& error) {
+    EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
+  }
+}
+
 TEST(Stop, EndsEveryConnectionPromptlyHoweverStuck) {
   net::StreamLimits streams;
   streams.heartbeat = 60s;

@@ -9,6 +9,7 @@ import { ReplayBar } from './replay-bar.js';
 import { ScriptBox } from './script-box.js';
 import { Switches } from './switches.js';
 import { VariablesPanel } from './variables.js';
+import { ServedWindows } from './windows.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -17,6 +18,7 @@ const stats = { framesReceived: 0, framesShown: 0, bytes: 0, messages: 0 };
 window.panelStats = stats;
 
 let session = null;
+const windows = new ServedWindows($('window-choice'), $('window-select'), $('screen-link'));
 const picture = new Picture($('picture'), $('picture-stack'), $('picture-frame'));
 const overlay = new CalibrationOverlay($('overlay-canvas'), picture);
 const mouseOverlay = new MouseOverlay($('mouse-canvas'), picture);
@@ -97,7 +99,7 @@ function applySession(next) {
 // A resized canvas starts blank: draw the current picture whole.
 async function fillWhole() {
   try {
-    const response = await fetch('/api/frame.png', { cache: 'no-store' });
+    const response = await fetch(windows.path('/api/frame.png'), { cache: 'no-store' });
     const bitmap = await createImageBitmap(await response.blob(), { colorSpaceConversion: 'none' });
     picture.context.drawImage(bitmap, 0, 0);
   } catch (error) {
@@ -192,7 +194,7 @@ function release() {
 
 // The pointer (or the keyboard's crosshair) over a frame point.
 function hoverAt(point, clientX, clientY) {
-  if (!session) return;
+  if (!session || windows.readOnly) return;
   const hit = hitInstance(session.instances || [], point);
   placeTooltip(clientX, clientY);
   if (!hit) {
@@ -206,7 +208,7 @@ function hoverAt(point, clientX, clientY) {
 }
 
 function pressAt(point) {
-  const hit = session && hitInstance(session.instances || [], point);
+  const hit = session && !windows.readOnly && hitInstance(session.instances || [], point);
   if (!hit) return false;
   selectGauge(hit.instance.instance);
   release();
@@ -301,7 +303,7 @@ function count(name, data) {
 }
 
 function listen() {
-  const events = new EventSource('/api/events');
+  const events = new EventSource(windows.path('/api/events'));
   events.addEventListener('open', () => setConnection('live', 'live'));
   events.addEventListener('error', () => {
     if (events.readyState !== EventSource.CLOSED) {
@@ -388,7 +390,9 @@ function tick(now) {
 
 async function connect() {
   try {
-    applySession(await getJson('/api/session'));
+    await windows.load();
+    windows.applyReadOnly($('read-only'), [$('night').parentElement, $('variables-panel'), $('failures-panel'), $('replay-bar')], [$('script-panel')]);
+    applySession(await getJson(windows.path('/api/session')));
     replay.show(await getJson('/api/replay').catch(() => null));
   } catch (error) {
     setConnection('closed', 'no session');

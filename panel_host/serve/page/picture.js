@@ -83,7 +83,7 @@ export class Picture {
   }
 }
 
-function decodeRegion(region) {
+export function decodeRegion(region) {
   const binary = atob(region.png);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);

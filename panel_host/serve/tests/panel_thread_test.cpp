@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/host_error.h"
+#include "serve/window_streams.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ panel_host::ServeSettings probe_settings() {
 
 TEST(PanelThread, FrameSourcesRunOnThePanelThreadBeforeEachFrame) {
   std::ostringstream warnings;  // outlives the panel thread, which may write to it
-  panel_host::EventHub events;
+  panel_host::WindowStreams events;
   panel_host::PanelThread panel(events);
   panel_host::ServeSettings settings = probe_settings();
   std::thread::id source_thread;
@@ -46,12 +47,12 @@ TEST(PanelThread, FrameSourcesRunOnThePanelThreadBeforeEachFrame) {
 
 TEST(PanelThread, CommandsAnswerTheirExceptionsAndNothingAfterStop) {
   std::ostringstream warnings;
-  panel_host::EventHub events;
+  panel_host::WindowStreams events;
   panel_host::PanelThread panel(events);
   panel.start(probe_settings(), warnings);
   EXPECT_THROW(
       panel.call([](PanelState& state) { return state.mouse(5, 0, 0, panel_host::MouseAction::Down); }),
-      panel_host::RequestError);
+      panel_host::net::HttpError);
   panel.stop();
   EXPECT_THROW(panel.call([](PanelState& state) { return state.session().frames(); }),
                panel_host::PanelStopped);
@@ -59,7 +60,7 @@ TEST(PanelThread, CommandsAnswerTheirExceptionsAndNothingAfterStop) {
 
 TEST(PanelThread, ABadSourceIsReportedFromStart) {
   std::ostringstream warnings;
-  panel_host::EventHub events;
+  panel_host::WindowStreams events;
   panel_host::PanelThread panel(events);
   panel_host::ServeSettings settings = probe_settings();
   settings.source.gauge = "NoSuchGauge";

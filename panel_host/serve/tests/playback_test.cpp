@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using panel_host::Json;
+using serve_test::Client;
 using serve_test::EventReader;
 using serve_test::json_of;
 using serve_test::ServedPanel;
@@ -29,8 +30,8 @@ std::string temporary(const std::string& name) {
   return (fs::temp_directory_path() / ("playback_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
-Json elements(httplib::Client& client) {
-  const Json state = json_of(client.Get("/api/state"));
+Json elements(const Client& client) {
+  const Json state = json_of(client.get("/api/state"));
   Json all = Json::array();
   for (const Json& instance : state["instances"]) all.push_back(instance["elements"]);
   return all;
@@ -39,7 +40,7 @@ Json elements(httplib::Client& client) {
 // The panel keeps running frames while a replay is paused, and a needle may
 // still be swinging to its value: the state once two reads a frame or more
 // apart agree.
-Json settled_elements(httplib::Client& client) {
+Json settled_elements(const Client& client) {
   Json last = elements(client);
   for (int tries = 0; tries < 50; ++tries) {
     std::this_thread::sleep_for(150ms);
@@ -51,9 +52,9 @@ Json settled_elements(httplib::Client& client) {
   return last;
 }
 
-Json control(httplib::Client& client, const Json& request) {
-  const auto answer = client.Post("/api/replay", request.dump(), "application/json");
-  EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->body : "no answer");
+Json control(const Client& client, const Json& request) {
+  const auto answer = client.post("/api/replay", request.dump(), "application/json");
+  EXPECT_EQ(answer.status, 200) << answer.body;
   return json_of(answer);
 }
 
@@ -64,9 +65,9 @@ TEST(Replay, SeekLandsWherePlayingGotAndForgetsWhatCameAfter) {
   std::ofstream(script) << "set 351 624\nwait 0.3\nset 351 2496\nwait 0.3\nset 351 624\nwait 0.3\n"
                            "set 351 -1248\nwait 0.3\nset 351 624\nwait 5\n";
   ServedPanel served({CORVEL1_MODULE, "Gmeter", "--replay", script});
-  httplib::Client client = served.client();
+  Client client = served.client();
   // Past the turns; a loaded machine runs fewer frames a second.
-  for (int tries = 0; tries < 200 && json_of(client.Get("/api/replay"))["position"].get<double>() < 1.3;
+  for (int tries = 0; tries < 200 && json_of(client.get("/api/replay"))["position"].get<double>() < 1.3;
        ++tries)
     std::this_thread::sleep_for(50ms);
   const Json paused = control(client, {{"play", false}});
@@ -89,9 +90,9 @@ TEST(Replay, ARecordingReplaysToTheSameGauges) {
   Json recorded;
   {
     ServedPanel served({CORVEL1_MODULE, "Altimetro", "--record", recording});
-    httplib::Client client = served.client();
+    Client client = served.client();
     for (const Json& values : {Json{{"74", 1000}}, Json{{"74", 2500}, {"76", 29.5}}, Json{{"74", 4200.25}}}) {
-      ASSERT_TRUE(client.Post("/api/variables", values.dump(), "application/json"));
+      ASSERT_EQ(client.post("/api/variables", values.dump(), "application/json").status, 204);
       std::this_thread::sleep_for(150ms);
     }
     recorded = settled_elements(client);
@@ -104,8 +105,8 @@ TEST(Replay, ARecordingReplaysToTheSameGauges) {
   EXPECT_NE(text.find("wait "), std::string::npos) << text;
 
   ServedPanel replayed({CORVEL1_MODULE, "Altimetro", "--replay", recording});
-  httplib::Client client = replayed.client();
-  const Json status = json_of(client.Get("/api/replay"));
+  Client client = replayed.client();
+  const Json status = json_of(client.get("/api/replay"));
   ASSERT_GT(status["duration"].get<double>(), 0.3) << status;
   control(client, {{"play", false}, {"seek", status["duration"]}});
   EXPECT_EQ(settled_elements(client), recorded);
@@ -124,11 +125,11 @@ TEST_P(ReplayControl, IsRefusedWithItsReason) {
   const std::string script = temporary("short.script");
   std::ofstream(script) << "set 74 100\nwait 1\n";
   ServedPanel served({CORVEL1_MODULE, "Altimetro", "--replay", script});
-  httplib::Client client = served.client();
-  const auto answer = client.Post("/api/replay", GetParam().body, "application/json");
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, GetParam().status);
-  EXPECT_TRUE(json_of(answer)["error"].is_string()) << answer->body;
+  Client client = served.client();
+  const auto answer = client.post("/api/replay", GetParam().body, "application/json");
+  ASSERT_NE(answer.status, 0);
+  EXPECT_EQ(answer.status, GetParam().status);
+  EXPECT_TRUE(json_of(answer)["error"].is_string()) << answer.body;
   fs::remove(script);
 }
 
@@ -145,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ReplayControl,
 
 TEST(Replay, WithoutOneTheControlsAreNotFound) {
   ServedPanel served({CORVEL1_MODULE, "Altimetro"});
-  httplib::Client client = served.client();
-  EXPECT_EQ(client.Get("/api/replay")->status, 404);
-  EXPECT_EQ(client.Post("/api/replay", R"({"play": true})", "application/json")->status, 404);
+  Client client = served.client();
+  EXPECT_EQ(client.get("/api/replay").status, 404);
+  EXPECT_EQ(client.post("/api/replay", R"({"play": true})", "application/json").status, 404);
 }
 
 struct RefusedStart {
@@ -257,10 +258,10 @@ TEST(FlightGearFeed, RecordsOverUdpReachTheServedVariables) {
   const panel_host::feeds::RecordDecoder decoder(panel_host::feeds::read_generic_protocol(protocol));
   panel_host::feeds::DecodedRecord newest;
   ASSERT_FALSE(decoder.decode(records.back(), newest).has_value());
-  httplib::Client client = served.client();
+  Client client = served.client();
   Json session;
   for (int tries = 0; tries < 100; ++tries) {
-    session = json_of(client.Get("/api/session"));
+    session = json_of(client.get("/api/session"));
     bool arrived = false;
     for (const Json& variable : session["variables"])
       if (variable["id"] == 74 && variable["value"].get<double>() != 0) arrived = true;
@@ -268,7 +269,7 @@ TEST(FlightGearFeed, RecordsOverUdpReachTheServedVariables) {
     std::this_thread::sleep_for(20ms);
   }
   std::this_thread::sleep_for(200ms);
-  session = json_of(client.Get("/api/session"));
+  session = json_of(client.get("/api/session"));
   int compared = 0;
   for (const panel_host::feeds::VariableValue& value : newest.values)
     for (const Json& variable : session["variables"])

@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using panel_host::Json;
+using serve_test::Client;
 using serve_test::EventReader;
 using serve_test::json_of;
 using serve_test::ServedPanel;
@@ -24,8 +25,8 @@ std::uint32_t png_number(const std::string& png, std::size_t at) {
       static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
 }
 
-double variable_value(httplib::Client& client, std::uint32_t id) {
-  const Json session = json_of(client.Get("/api/session"));
+double variable_value(const Client& client, std::uint32_t id) {
+  const Json session = json_of(client.get("/api/session"));
   for (const Json& variable : session["variables"])
     if (variable["id"] == id) return variable["value"].get<double>();
   ADD_FAILURE() << "variable " << id << " is not listed";
@@ -40,8 +41,8 @@ class ServedProbe : public testing::Test {
 };
 
 TEST_F(ServedProbe, SessionDescribesTheGaugeAndItsVariables) {
-  httplib::Client client = served.client();
-  const Json session = json_of(client.Get("/api/session"));
+  Client client = served.client();
+  const Json session = json_of(client.get("/api/session"));
   ASSERT_TRUE(session.is_object());
   EXPECT_EQ(session["rate"], 18.0);
   ASSERT_EQ(session["instances"].size(), 1u);
@@ -58,8 +59,8 @@ TEST_F(ServedProbe, SessionDescribesTheGaugeAndItsVariables) {
 }
 
 TEST_F(ServedProbe, StateListsEveryElementAsRunDoes) {
-  httplib::Client client = served.client();
-  const Json state = json_of(client.Get("/api/state"));
+  Client client = served.client();
+  const Json state = json_of(client.get("/api/state"));
   ASSERT_EQ(state["instances"].size(), 1u);
   EXPECT_EQ(state["instances"][0]["instance"], 1);
   EXPECT_FALSE(state["instances"][0].contains("event"));
@@ -68,31 +69,31 @@ TEST_F(ServedProbe, StateListsEveryElementAsRunDoes) {
 }
 
 TEST_F(ServedProbe, ScriptAnswersItsEventsAndStopsAtTheFirstBadLine) {
-  httplib::Client client = served.client();
-  const auto good = client.Post("/api/script", "set 900 5\nstate\nhover 0 0\n", "text/plain");
-  ASSERT_TRUE(good);
-  EXPECT_EQ(good->status, 200);
+  Client client = served.client();
+  const auto good = client.post("/api/script", "set 900 5\nstate\nhover 0 0\n", "text/plain");
+  ASSERT_NE(good.status, 0);
+  EXPECT_EQ(good.status, 200);
   const Json events = json_of(good);
   ASSERT_EQ(events.size(), 2u) << events;
   EXPECT_EQ(events[0]["event"], "update");
   EXPECT_EQ(events[1]["event"], "hover");
 
-  const auto bad = client.Post("/api/script", "night on\nfail seven\nfail 7\n", "text/plain");
-  ASSERT_TRUE(bad);
-  EXPECT_EQ(bad->status, 400);
-  EXPECT_EQ(json_of(bad)["error"].get<std::string>().rfind("line 2: ", 0), 0u) << bad->body;
+  const auto bad = client.post("/api/script", "night on\nfail seven\nfail 7\n", "text/plain");
+  ASSERT_NE(bad.status, 0);
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(json_of(bad)["error"].get<std::string>().rfind("line 2: ", 0), 0u) << bad.body;
   // Line 1 ran, line 3 did not.
-  const Json session = json_of(client.Get("/api/session"));
+  const Json session = json_of(client.get("/api/session"));
   EXPECT_EQ(session["night"], true);
   EXPECT_EQ(session["failed"], Json::array());
 }
 
 TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
-  httplib::Client client = served.client();
+  Client client = served.client();
   EventReader stream(served.port());
   ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
 
-  const Json single = json_of(client.Post(
+  const Json single = json_of(client.post(
       "/api/mouse", R"({"instance": 1, "x": 58, "y": 138, "action": "down"})", "application/json"));
   EXPECT_EQ(single["event"], "click");
   EXPECT_EQ(single["instance"], 1);
@@ -102,12 +103,12 @@ TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
   ASSERT_GE(keys, 0);
   EXPECT_EQ(stream.events()[static_cast<std::size_t>(keys)].data["events"], Json::parse("[[4661, 0]]"));
 
-  const Json held = json_of(client.Post(
+  const Json held = json_of(client.post(
       "/api/mouse", R"({"instance": 1, "x": 40, "y": 140, "action": "down"})", "application/json"));
   EXPECT_EQ(held["key_events"], Json::parse("[[4660, 0]]"));
   std::this_thread::sleep_for(500ms);
   const Json up = json_of(
-      client.Post("/api/mouse", R"({"instance": 1, "x": 40, "y": 140, "action": "up"})", "application/json"));
+      client.post("/api/mouse", R"({"instance": 1, "x": 40, "y": 140, "action": "up"})", "application/json"));
   EXPECT_EQ(up["held"], true);
   std::this_thread::sleep_for(300ms);
   int repeated = 0;
@@ -121,11 +122,11 @@ TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
     EXPECT_NE(stream.events()[i].name, "keys") << "presses go on after up";
 
   const Json callback = json_of(
-      client.Post("/api/mouse", R"({"instance": 1, "x": 0, "y": 0, "action": "down"})", "application/json"));
+      client.post("/api/mouse", R"({"instance": 1, "x": 0, "y": 0, "action": "down"})", "application/json"));
   EXPECT_EQ(callback["callbacks"], 1);
   EXPECT_GE(stream.wait_for("callback", 0, 5s), 0);
 
-  const Json hover = json_of(client.Post(
+  const Json hover = json_of(client.post(
       "/api/mouse", R"({"instance": 1, "x": 58, "y": 138, "action": "hover"})", "application/json"));
   EXPECT_EQ(hover["event"], "hover");
   EXPECT_EQ(hover["instance"], 1) << "named even in a single-gauge session";
@@ -133,28 +134,28 @@ TEST_F(ServedProbe, MouseDownClicksAndARepeatingRegionRepeatsUntilUp) {
 }
 
 TEST_F(ServedProbe, FramePngIsTheWholePicture) {
-  httplib::Client client = served.client();
-  const Json session = json_of(client.Get("/api/session"));
-  const auto whole = client.Get("/api/frame.png");
-  ASSERT_TRUE(whole);
-  EXPECT_EQ(whole->get_header_value("Content-Type"), "image/png");
-  ASSERT_GT(whole->body.size(), 24u);
-  EXPECT_EQ(whole->body.substr(1, 3), "PNG");
-  EXPECT_EQ(png_number(whole->body, 16), session["size"][0].get<std::uint32_t>());
-  EXPECT_EQ(png_number(whole->body, 20), session["size"][1].get<std::uint32_t>());
-  const auto one = client.Get("/api/frame.png?instance=1");
-  ASSERT_TRUE(one);
-  EXPECT_EQ(one->status, 200);
-  EXPECT_EQ(png_number(one->body, 16), session["instances"][0]["box"][2].get<std::uint32_t>());
+  Client client = served.client();
+  const Json session = json_of(client.get("/api/session"));
+  const auto whole = client.get("/api/frame.png");
+  ASSERT_NE(whole.status, 0);
+  EXPECT_EQ(whole.header("content-type"), "image/png");
+  ASSERT_GT(whole.body.size(), 24u);
+  EXPECT_EQ(whole.body.substr(1, 3), "PNG");
+  EXPECT_EQ(png_number(whole.body, 16), session["size"][0].get<std::uint32_t>());
+  EXPECT_EQ(png_number(whole.body, 20), session["size"][1].get<std::uint32_t>());
+  const auto one = client.get("/api/frame.png?instance=1");
+  ASSERT_NE(one.status, 0);
+  EXPECT_EQ(one.status, 200);
+  EXPECT_EQ(png_number(one.body, 16), session["instances"][0]["box"][2].get<std::uint32_t>());
 }
 
 TEST_F(ServedProbe, EventStreamSendsAWholeFrameThenOnlyChanges) {
-  httplib::Client client = served.client();
+  Client client = served.client();
   EventReader stream(served.port());
   ASSERT_EQ(stream.wait_for("session", 0, 10s), 0);
   const int first = stream.wait_for("frame", 0, 10s);
   ASSERT_EQ(first, 1);
-  const Json size = json_of(client.Get("/api/session"))["size"];
+  const Json size = json_of(client.get("/api/session"))["size"];
   const Json whole = stream.events()[1].data;
   ASSERT_EQ(whole["regions"].size(), 1u);
   EXPECT_EQ(whole["regions"][0]["x"], 0);
@@ -170,7 +171,7 @@ TEST_F(ServedProbe, EventStreamSendsAWholeFrameThenOnlyChanges) {
   EXPECT_GE(quiet.size(), 3u) << "no heartbeat in 5.5 seconds";
 
   // Night changes the picture and the session.
-  ASSERT_TRUE(client.Post("/api/script", "night on\n", "text/plain"));
+  ASSERT_EQ(client.post("/api/script", "night on\n", "text/plain").status, 200);
   const int changed = stream.wait_for("frame", quiet.size(), 5s);
   ASSERT_GE(changed, 0);
   EXPECT_GE(stream.wait_for("session", quiet.size(), 5s), 0);
@@ -199,15 +200,15 @@ ServedPanel* RefusedRequests::served = nullptr;
 
 TEST_P(RefusedRequests, AnswerAStatusAndAJsonError) {
   const Refusal& refusal = GetParam();
-  httplib::Client client = served->client();
+  Client client = served->client();
   const auto result = std::string(refusal.method) == "GET"
-                          ? client.Get(refusal.path)
-                          : client.Post(refusal.path, refusal.body, "application/json");
-  ASSERT_TRUE(result) << httplib::to_string(result.error());
-  EXPECT_EQ(result->status, refusal.status) << result->body;
+                          ? client.get(refusal.path)
+                          : client.post(refusal.path, refusal.body, "application/json");
+  ASSERT_NE(result.status, 0) << "no answer";
+  EXPECT_EQ(result.status, refusal.status) << result.body;
   const Json body = json_of(result);
-  ASSERT_TRUE(body.is_object()) << result->body;
-  EXPECT_NE(body["error"].get<std::string>().find(refusal.error), std::string::npos) << result->body;
+  ASSERT_TRUE(body.is_object()) << result.body;
+  EXPECT_NE(body["error"].get<std::string>().find(refusal.error), std::string::npos) << result.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,61 +233,61 @@ INSTANTIATE_TEST_SUITE_P(
         {"no_files_from_disk", "GET", "/../../etc/passwd", "", 404, "nothing is served"},
         {"post_to_unknown_path", "POST", "/api/reboot", "{}", 404, "/api/reboot"},
         {"body_over_one_mebibyte", "POST", "/api/script", std::string((1u << 20) + 1, '#'), 413,
-         "larger than"},
+         "at most 1048576 bytes (1 MiB)"},
     }),
     [](const testing::TestParamInfo<Refusal>& refusal_case) { return std::string(refusal_case.param.name); });
 
 TEST(ServeOrigin, OnlyThePanelsOwnPagesMayDriveIt) {
   ServedPanel served({PROBE_MODULE, "Probe"});
-  httplib::Client client = served.client();
+  Client client = served.client();
   const std::string own = "http://127.0.0.1:" + std::to_string(served.port());
   const std::string named = "http://localhost:" + std::to_string(served.port());
   for (const std::string& origin : {own, named}) {
     const auto result =
-        client.Post("/api/variables", {{"Origin", origin}}, R"({"74": 1})", "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 204) << origin;
+        client.post("/api/variables", R"({"74": 1})", "application/json", {"Origin: " + origin});
+    ASSERT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 204) << origin;
   }
   for (const std::string& origin :
        {std::string("http://evil.example"), std::string("http://127.0.0.1:1"), std::string("null"),
         "https://127.0.0.1:" + std::to_string(served.port())}) {
     const auto result =
-        client.Post("/api/variables", {{"Origin", origin}}, R"({"74": 1})", "application/json");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 403) << origin;
+        client.post("/api/variables", R"({"74": 1})", "application/json", {"Origin: " + origin});
+    ASSERT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 403) << origin;
     EXPECT_TRUE(json_of(result).contains("error"));
-    const auto read = client.Get("/api/state", {{"Origin", origin}});
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->status, 403) << origin;
+    const auto read = client.get("/api/state", {"Origin: " + origin});
+    ASSERT_NE(read.status, 0);
+    EXPECT_EQ(read.status, 403) << origin;
   }
-  const auto plain = client.Get("/api/state");
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->status, 200) << "a request without Origin is the user's own";
+  const auto plain = client.get("/api/state");
+  ASSERT_NE(plain.status, 0);
+  EXPECT_EQ(plain.status, 200) << "a request without Origin is the user's own";
 }
 
 TEST(ServePage, IndexAndItsFilesAreEmbedded) {
   ServedPanel served({PROBE_MODULE, "Probe"});
-  httplib::Client client = served.client();
-  const auto index = client.Get("/");
-  ASSERT_TRUE(index);
-  EXPECT_EQ(index->status, 200);
-  EXPECT_EQ(index->get_header_value("Content-Type").rfind("text/html", 0), 0u);
-  EXPECT_NE(index->body.find("<html"), std::string::npos);
+  Client client = served.client();
+  const auto index = client.get("/");
+  ASSERT_NE(index.status, 0);
+  EXPECT_EQ(index.status, 200);
+  EXPECT_EQ(index.header("content-type").rfind("text/html", 0), 0u);
+  EXPECT_NE(index.body.find("<html"), std::string::npos);
 }
 
 TEST(ServeVariables, ASetValueIsListedWithTheCatalogueName) {
   ServedPanel served({DEMO_PANEL, "--gauges", GAUGES_DIR});
-  httplib::Client client = served.client();
+  Client client = served.client();
   EventReader stream(served.port());
   ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
-  const auto set = client.Post("/api/variables", R"({"74": 2950, "76": 29.92})", "application/json");
-  ASSERT_TRUE(set);
-  EXPECT_EQ(set->status, 204);
+  const auto set = client.post("/api/variables", R"({"74": 2950, "76": 29.92})", "application/json");
+  ASSERT_NE(set.status, 0);
+  EXPECT_EQ(set.status, 204);
   const int told = stream.wait_for("variables", 0, 5s);
   ASSERT_GE(told, 0);
   EXPECT_EQ(stream.events()[static_cast<std::size_t>(told)].data["values"],
             Json::parse(R"({"74": 2950.0, "76": 29.92})"));
-  const Json session = json_of(client.Get("/api/session"));
+  const Json session = json_of(client.get("/api/session"));
   EXPECT_EQ(session["instances"].size(), 11u);
   bool altitude = false;
   for (const Json& variable : session["variables"]) {
@@ -342,10 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"missing_script",
          {PROBE_MODULE, "Probe", "--port", "0", "--script", "/nonexistent.script"},
          "/nonexistent.script"},
-        // A documentation address no interface has: the warning, then the refusal.
+        // A documentation address no interface has.
         {"address_not_here",
          {PROBE_MODULE, "Probe", "--port", "0", "--bind", "192.0.2.1"},
-         "anyone who can reach that address"},
+         "cannot listen on 192.0.2.1"},
     }),
     [](const testing::TestParamInfo<BadCommand>& command_case) {
       return std::string(command_case.param.name);
@@ -372,8 +373,8 @@ TEST(ServeStart, AScriptLineThatFailsStopsTheStart) {
 
 TEST(ServeShutdown, SigtermUnloadsEveryModuleAndExitsZero) {
   ServedPanel served({COMBO_MODULE, "ID_Pelmar_Combo"});
-  httplib::Client client = served.client();
-  const Json loaded = json_of(client.Post("/api/script", "frame 2\nsound\n", "text/plain"));
+  Client client = served.client();
+  const Json loaded = json_of(client.post("/api/script", "frame 2\nsound\n", "text/plain"));
   ASSERT_EQ(loaded.size(), 2u);
   ASSERT_EQ(loaded[1]["event"], "sound");
   EXPECT_EQ(loaded[1]["resident"], true)
@@ -412,9 +413,9 @@ TEST(ServeReload, ARebuiltModuleIsReloadedAndTheVariablesKept) {
   };
   {
     ServedPanel served({module.string(), "Altimetro"});
-    httplib::Client client = served.client();
-    ASSERT_TRUE(client.Post("/api/variables", R"({"74": 1234})", "application/json"));
-    ASSERT_TRUE(client.Post("/api/script", "night on\n", "text/plain"));
+    Client client = served.client();
+    ASSERT_EQ(client.post("/api/variables", R"({"74": 1234})", "application/json").status, 204);
+    ASSERT_EQ(client.post("/api/script", "night on\n", "text/plain").status, 200);
     EventReader stream(served.port());
     ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
 
@@ -425,13 +426,13 @@ TEST(ServeReload, ARebuiltModuleIsReloadedAndTheVariablesKept) {
     const Json failure = stream.events()[static_cast<std::size_t>(failed)].data;
     EXPECT_EQ(failure["module"], "Corvel1");
     EXPECT_TRUE(failure["error"].is_string()) << failure << ": the old image was loaded again";
-    EXPECT_TRUE(json_of(client.Get("/api/session"))["instances"][0]["problem"].is_string());
+    EXPECT_TRUE(json_of(client.get("/api/session"))["instances"][0]["problem"].is_string());
 
     replace(CORVEL1_MODULE);
     const int reloaded = stream.wait_for("reload", static_cast<std::size_t>(failed) + 1, 10s);
     ASSERT_GE(reloaded, 0);
     EXPECT_TRUE(stream.events()[static_cast<std::size_t>(reloaded)].data["error"].is_null());
-    const Json session = json_of(client.Get("/api/session"));
+    const Json session = json_of(client.get("/api/session"));
     EXPECT_TRUE(session["instances"][0]["problem"].is_null());
     EXPECT_EQ(session["night"], true);
     EXPECT_EQ(variable_value(client, 74), 1234.0);

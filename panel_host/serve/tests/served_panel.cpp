@@ -1,5 +1,6 @@
 #include "served_panel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,11 +9,39 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 extern char** environ;
 
 namespace serve_test {
+
+using namespace std::chrono_literals;
+
+// Long enough for a script's waits; the server answers a refusal at once.
+constexpr auto kAnswerTimeout = 60s;
+
+Client::Client(int port, std::vector<std::string> headers) : port_(port), headers_(std::move(headers)) {}
+
+Reply Client::send(std::string_view method, std::string_view target, const std::vector<std::string>& headers,
+                   std::string_view body) const {
+  std::vector<std::string> all = headers_;
+  all.insert(all.end(), headers.begin(), headers.end());
+  return net_test::exchange(
+      static_cast<std::uint16_t>(port_),
+      net_test::request_text(method, target, static_cast<std::uint16_t>(port_), all, body), kAnswerTimeout);
+}
+
+Reply Client::get(std::string_view target, const std::vector<std::string>& headers) const {
+  return send("GET", target, headers);
+}
+
+Reply Client::post(std::string_view target, std::string_view body, std::string_view content_type,
+                   const std::vector<std::string>& headers) const {
+  std::vector<std::string> all = {"Content-Type: " + std::string(content_type)};
+  all.insert(all.end(), headers.begin(), headers.end());
+  return send("POST", target, all, body);
+}
 
 ServedPanel::ServedPanel(std::vector<std::string> arguments) {
   static int count = 0;
@@ -42,24 +71,20 @@ ServedPanel::ServedPanel(std::vector<std::string> arguments) {
   std::string line;
   char c;
   while (::read(out_fd_, &c, 1) == 1 && c != '\n') line += c;
-  const std::string prefix = "serving http://127.0.0.1:";
-  if (line.rfind(prefix, 0) != 0 || line.back() != '/') {
+  static const std::regex first_line(R"(serving http://127\.0\.0\.1:(\d+)/(\?token=(\S+))?)");
+  std::smatch match;
+  if (!std::regex_match(line, match, first_line)) {
     ADD_FAILURE() << "first line: '" << line << "'; stderr: " << errors();
     return;
   }
-  port_ = std::stoi(line.substr(prefix.size()));
+  port_ = std::stoi(match[1].str());
+  token_ = match[3].str();
 }
 
 ServedPanel::~ServedPanel() {
   if (pid_ > 0) stop(SIGKILL);
   if (out_fd_ >= 0) ::close(out_fd_);
   std::remove(error_path_.c_str());
-}
-
-httplib::Client ServedPanel::client() const {
-  httplib::Client client("127.0.0.1", port_);
-  client.set_read_timeout(30, 0);
-  return client;
 }
 
 int ServedPanel::stop(int signal) {
@@ -81,8 +106,15 @@ std::string ServedPanel::errors() const {
   return text.str();
 }
 
-panel_host::Json json_of(const httplib::Result& result) {
-  return result ? panel_host::Json::parse(result->body, nullptr, false) : panel_host::Json();
+long ServedPanel::resident_kb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+panel_host::Json json_of(const Reply& reply) {
+  return reply.status != 0 ? panel_host::Json::parse(reply.body, nullptr, false) : panel_host::Json();
 }
 
 Finished run_panel_host(std::vector<std::string> arguments) {
@@ -118,39 +150,51 @@ Finished run_panel_host(std::vector<std::string> arguments) {
   return finished;
 }
 
-EventReader::EventReader(int port) : client_("127.0.0.1", port) {
-  // Longer than the heartbeat interval, or the client gives up between heartbeats.
-  client_.set_read_timeout(60, 0);
-  thread_ = std::thread([this] {
-    client_.Get("/api/events", [this](const char* data, std::size_t length) {
-      std::lock_guard lock(mutex_);
-      pending_.append(data, length);
-      for (std::size_t end; (end = pending_.find("\n\n")) != std::string::npos;) {
-        const std::string message = pending_.substr(0, end);
-        pending_.erase(0, end + 2);
-        StreamEvent event;
-        if (message.rfind(": heartbeat", 0) == 0) {
-          event.name = "heartbeat";
-        } else {
-          const std::size_t data_at = message.find("\ndata: ");
-          event.name = message.substr(7, data_at - 7);
-          event.data = panel_host::Json::parse(message.substr(data_at + 7));
-        }
-        events_.push_back(std::move(event));
-      }
-      arrived_.notify_all();
-      return !stopping_;
-    });
+EventReader::EventReader(int port, std::string target, std::vector<std::string> headers) {
+  thread_ = std::thread([this, port, target = std::move(target), headers = std::move(headers)] {
+    read(port, target, headers);
   });
 }
 
-EventReader::~EventReader() {
+void EventReader::read(int port, const std::string& target, const std::vector<std::string>& headers) {
+  net_test::Connection connection(static_cast<std::uint16_t>(port));
+  connection.send(net_test::request_text("GET", target, static_cast<std::uint16_t>(port), headers));
+  std::string head;
+  while (head.empty() && !stopping_) head = connection.read_until("\r\n\r\n", 100ms);
   {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    // "HTTP/1.1 200 OK": the code is the second word.
+    status_ = head.size() > 12 ? std::atoi(head.c_str() + 9) : -1;
   }
-  client_.stop();
+  arrived_.notify_all();
+  while (!stopping_) {
+    const std::string message = connection.read_until("\n\n", 100ms);
+    if (message.empty()) continue;
+    StreamEvent event;
+    if (message.rfind(": heartbeat", 0) == 0) {
+      event.name = "heartbeat";
+    } else {
+      const std::size_t data_at = message.find("\ndata: ");
+      event.name = message.substr(7, data_at - 7);
+      event.data = panel_host::Json::parse(message.substr(data_at + 7), nullptr, false);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    arrived_.notify_all();
+  }
+}
+
+EventReader::~EventReader() {
+  stopping_ = true;
   thread_.join();
+}
+
+int EventReader::status() {
+  std::unique_lock lock(mutex_);
+  arrived_.wait_for(lock, 10s, [&] { return status_ != 0; });
+  return status_;
 }
 
 int EventReader::wait_for(const std::string& name, std::size_t from, std::chrono::milliseconds timeout) {

@@ -11,10 +11,13 @@ export const panelHost = path.resolve(repoRoot, process.env.PANEL_HOST || 'build
 export const gaugesDir = path.resolve(repoRoot, process.env.GAUGES_DIR || 'build/gauges');
 export const demoPanel = path.join(repoRoot, 'examples/demo/panel.cfg');
 export const corvel = path.join(gaugesDir, 'Corvel1.gau');
+// Two windows, one altimeter on each, reading one variable.
+export const twoScreens = path.join(repoRoot, 'panel_host/serve/tests/data/two_screens.cfg');
 
-// A running server: its URL, its output so far, and stop() (which checks a clean exit).
-export async function startServe(args, { startSeconds = 30 } = {}) {
-  const child = spawn(panelHost, ['serve', ...args, '--bind', '127.0.0.1', '--port', '0'], {
+// A running server: its URL (with ?token=... when it needs one), its output so
+// far, and stop() (which checks a clean exit). `port` 0 takes any free one.
+export async function startServe(args, { startSeconds = 30, port = 0 } = {}) {
+  const child = spawn(panelHost, ['serve', ...args, '--bind', '127.0.0.1', '--port', String(port)], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stdout = '';
@@ -26,7 +29,7 @@ export async function startServe(args, { startSeconds = 30 } = {}) {
     const timer = setTimeout(late, startSeconds * 1000);
     child.stdout.on('data', (chunk) => {
       stdout += chunk;
-      const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(stdout);
+      const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/(\?token=\S+)?)\n/m.exec(stdout);
       if (match) {
         clearTimeout(timer);
         resolve(match[1]);

@@ -19,7 +19,19 @@ test('a rebuilt module is reloaded in place and keeps the variables', async ({ p
       .toBe(3333);
     const instance = (await session(page)).instances[0].instance;
     await expect.poll(async () => (await elementsOf(page, instance)).length).toBeGreaterThan(0);
-    const before = await elementsOf(page, instance);
+    // The state once frames have run with the value: two reads a frame apart agree.
+    let before = await elementsOf(page, instance);
+    await expect
+      .poll(
+        async () => {
+          const now = await elementsOf(page, instance);
+          const settled = JSON.stringify(now) === JSON.stringify(before);
+          before = now;
+          return settled;
+        },
+        { intervals: [120] },
+      )
+      .toBe(true);
 
     // A rebuild lands as a new file under the old name.
     await copyFile(corvel, `${module}.new`);
