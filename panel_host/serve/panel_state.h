@@ -147,10 +147,14 @@ class PanelState {
   void send_click(const event::Click& click);
   void send_stray_keys();
   void publish(std::string_view name, const Json& data);
+  // Each gauge fault the session set aside: told on standard error and, as
+  // a `fault` message, to every page.
+  void send_faults();
   void watch_modules();
   void check_modules();
 
   PanelEvents& events_;
+  std::ostream& warnings_;
   double scale_;
   std::unique_ptr<OpenedSession> opened_;
   std::vector<Screen> screens_;  // as windows_.list

@@ -2,6 +2,7 @@
 
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { EventLog } from './event-log.js';
+import { FaultMarks } from './fault-marks.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay, MouseOverlay } from './overlay.js';
 import { cssCursor, hitInstance, Picture } from './picture.js';
@@ -25,6 +26,7 @@ const mouseOverlay = new MouseOverlay($('mouse-canvas'), picture);
 const store = new StateStore();
 const inspector = new Inspector($('inspector'), store);
 const log = new EventLog($('log'));
+const faultMarks = new FaultMarks($('fault-marks'));
 const variableSender = new Throttle(
   (values) => postJson('/api/variables', values),
   (older, newer) => ({ ...older, ...newer }),
@@ -93,6 +95,7 @@ function applySession(next) {
   overlay.setInstances(session.instances || []);
   mouseOverlay.setInstances(session.instances || []);
   inspector.setInstances(session.instances || []);
+  faultMarks.show(session.size, instances);
   fillGaugeList(session.instances || []);
 }
 
@@ -337,6 +340,10 @@ function listen() {
   on('reload', (message) => {
     if (message.error) notify(`reload of ${message.module} failed: ${message.error}`, 'error');
     else notify(`reloaded ${message.module}`, 'success');
+  });
+  on('fault', (message) => {
+    log.fault(message);
+    notify(`${message.message}; it runs again when its module file is replaced`, 'error');
   });
   on('feed', (message) => showFeed(message));
   on('replay', (message) => replay.show(message));
