@@ -8,6 +8,7 @@
 #include "feeds/script_replay.h"
 #include "script/script_words.h"
 #include "serve/panel_server.h"
+#include "serve/supervisor.h"
 
 namespace panel_host {
 namespace {
@@ -52,7 +53,7 @@ int serve(ServeArguments& arguments, std::ostream& out, std::ostream& messages) 
       throw HostError("--speed " + arguments.speed + ": expected 1/16 ... 16 times");
     server.panel.playback.speed = speed;
   }
-  return serve_until_stopped(server, out, messages);
+  return serve_supervised(server, out, messages);
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 
 namespace panel_host::feeds {
 
-SessionRecorder::SessionRecorder(const std::string& path, double rate) : path_(path), rate_(rate) {
-  file_ = std::fopen(path.c_str(), "w");
+SessionRecorder::SessionRecorder(const std::string& path, double rate, bool carry_on)
+    : path_(path), rate_(rate) {
+  file_ = std::fopen(path.c_str(), carry_on ? "a" : "w");
   if (file_ == nullptr) throw HostError(path + ": cannot be written: " + std::strerror(errno));
-  write("# recorded by panel-host serve at " + script_number(rate) + " frames a second\n");
+  if (carry_on)
+    write("# carried on by a new serve worker\n");
+  else
+    write("# recorded by panel-host serve at " + script_number(rate) + " frames a second\n");
 }
 
 SessionRecorder::~SessionRecorder() {

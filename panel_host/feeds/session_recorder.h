@@ -18,7 +18,8 @@ class SessionRecorder {
  public:
   // Creates (or empties) `path`; throws HostError naming it and why it
   // cannot be written.
-  SessionRecorder(const std::string& path, double rate);
+  // `carry_on`: append to what an earlier worker of the same serve wrote.
+  SessionRecorder(const std::string& path, double rate, bool carry_on = false);
   // Ends the recording with a `wait` for the frames since its last change.
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;

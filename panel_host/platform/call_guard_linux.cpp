@@ -267,6 +267,14 @@ const char* signal_name(int signal) {
       return "SIGILL";
     case SIGABRT:
       return "SIGABRT";
+    case SIGKILL:
+      return "SIGKILL";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGSYS:
+      return "SIGSYS";
+    case SIGTRAP:
+      return "SIGTRAP";
     default:
       break;
   }

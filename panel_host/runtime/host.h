@@ -47,6 +47,11 @@ class HostVariables {
   // The ids set since the last call (each once, in the order first set):
   // what a recorder looks at each frame instead of every variable.
   void take_set(std::vector<std::uint32_t>& ids);
+  // Calls `visit(id, value)` for every variable held, in no order.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (const auto& [id, entry] : values_) visit(id, entry.value);
+  }
 
  private:
   struct Entry {

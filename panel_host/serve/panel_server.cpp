@@ -61,10 +61,7 @@ net::ServerConfig server_config(const ServerSettings& options) {
   config.port = static_cast<std::uint16_t>(options.port);
   config.read_only = options.read_only;
   config.allowed_hosts = options.allowed_hosts;
-  if (options.token == kMadeToken || (options.token.empty() && !is_loopback(options.bind)))
-    config.token = net::make_token();
-  else
-    config.token = options.token;
+  config.token = settled_token(options);
   if (!config.token.empty())
     if (const std::optional<std::string> problem = net::token_problem(config.token))
       throw HostError("--token: " + *problem + " (or 'auto' to have one made)");
@@ -86,6 +83,12 @@ std::string url_host(const std::string& address) {
 }
 
 }  // namespace
+
+std::string settled_token(const ServerSettings& options) {
+  if (options.token == kMadeToken || (options.token.empty() && !is_loopback(options.bind)))
+    return net::make_token();
+  return options.token;
+}
 
 bool is_loopback(const std::string& address) {
   return address == "localhost" || address == "::1" || address == "[::1]" || address.starts_with("127.");
@@ -119,7 +122,8 @@ int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::o
     throw HostError("--bind " + options.bind + " --port " + std::to_string(options.port) + ": " +
                     error.what());
   }
-  out << "serving " << server.url() << std::endl;
+  if (settings.mirror != nullptr) settings.mirror->port = server.port();
+  if (options.announce) out << "serving " << server.url() << std::endl;
   if (!own_addresses.empty()) {
     messages << "panel-host: listening on every address; this machine's are";
     for (const std::string& address : own_addresses)

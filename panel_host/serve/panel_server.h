@@ -24,6 +24,7 @@ struct ServerSettings {
   bool read_only = false;
   std::string flightgear;  // udp:[ADDR:]PORT; empty: no feed
   std::string protocol;    // the feed's generic-protocol file
+  bool announce = true;    // print the `serving URL` line (a restarted worker does not)
 };
 
 inline constexpr const char* kMadeToken = "auto";
@@ -31,6 +32,10 @@ inline constexpr const char* kMadeToken = "auto";
 // Whether `address` is a loopback address or name (only this machine can
 // reach a server there).
 bool is_loopback(const std::string& address);
+
+// The token the server will ask for: --token's, one made for "auto" or for
+// an address beyond loopback, or none.
+std::string settled_token(const ServerSettings& settings);
 
 // Serves until SIGINT or SIGTERM; prints `serving URL` first (the URL with
 // `?token=TOKEN` when a token is needed) and, after the session is closed,

@@ -1,6 +1,7 @@
 #include "panel_state.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -27,6 +28,12 @@ constexpr std::chrono::seconds kFileCheckInterval{1};
 constexpr std::chrono::milliseconds kSettleTime{300};
 // How often the replay's position goes to the page.
 constexpr int kReplayStatusFrames = 4;
+// How often a supervised worker copies its state where the supervisor reads it.
+constexpr std::chrono::milliseconds kMirrorInterval{250};
+// A worker that survived a crash or a hang ends this long after telling the
+// pages, so that they and the request that ran into it are answered.
+constexpr std::chrono::milliseconds kReplaceDelay{300};
+constexpr int kReplaceMe = 75;
 
 Json box_json(const GaugeView& view) {
   return {view.x, view.y, view.width, view.height};
@@ -90,6 +97,9 @@ PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::
   opened_ = open_whole_panel(settings.source, warnings);
   // From here on a gauge's fault costs that gauge, not the session.
   session().set_fault_policy(FaultPolicy::SetAside);
+  mirror_ = settings.mirror;
+  restore_mirrored(session(), settings.restored);
+  if (mirror_ != nullptr) session().host().calls().place_record(mirror_->call);
   Warnings drawing = printed_warnings(settings.source, warnings);
   if (opened_->shown.empty())
     screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}});
@@ -105,6 +115,15 @@ PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::
   playback_ = std::make_unique<Playback>(settings.playback, session());
   keys_seen_ = session().host().key_events().size();
   watch_modules();
+  // A module set aside by an earlier worker comes back when its file changes
+  // from what it was then.
+  for (const SetAsideModule& module : settings.restored.set_aside)
+    for (WatchedModule& watched : watched_)
+      if (watched.path == module.path && (module.modified != 0 || module.size != 0)) {
+        watched.modified = fs::file_time_type(fs::file_time_type::duration(module.modified));
+        watched.size = module.size;
+      }
+  if (mirror_ != nullptr) write_state_mirror();
   started_ = std::chrono::steady_clock::now();
   next_file_check_ = started_ + kFileCheckInterval;
 }
@@ -148,6 +167,18 @@ std::optional<std::size_t> PanelState::window_of(int number) {
 
 void PanelState::tick() {
   const auto now = std::chrono::steady_clock::now();
+  // The state the next worker would start from, before modules run again.
+  if (mirror_ != nullptr && (replaced_at_ || mirror_behind_ || now >= next_mirror_)) {
+    mirror_behind_ = false;
+    next_mirror_ = now + kMirrorInterval;
+    write_state_mirror();
+    if (replaced_at_ && now >= *replaced_at_) {
+      // What ran the crashed or hung code is not trusted with more.
+      mirror_->restart = 1;
+      warnings_.flush();
+      std::_Exit(kReplaceMe);
+    }
+  }
   if (now >= next_file_check_) {
     next_file_check_ = now + kFileCheckInterval;
     check_modules();
@@ -191,6 +222,8 @@ void PanelState::send_faults() {
   for (const event::Fault& fault : session().take_set_aside_faults()) {
     warnings_ << "panel-host: serve: " << fault.message << " (its module is set aside until it changes)"
               << std::endl;
+    if (mirror_ != nullptr && fault.fault != "threw" && !replaced_at_)
+      replaced_at_ = std::chrono::steady_clock::now() + kReplaceDelay;
     if (!events_.has_clients(PanelEvents::kEveryWindow)) continue;
     std::string message;
     JsonText out(message, JsonText::Style::Compact);
@@ -398,6 +431,7 @@ void PanelState::send_stray_keys() {
 }
 
 ScriptOutcome PanelState::run_script(const std::string& text) {
+  mirror_behind_ = true;
   ScriptOutcome outcome;
   collected_.events.clear();
   std::size_t start = 0;
@@ -429,6 +463,7 @@ ScriptOutcome PanelState::run_script(const std::string& text) {
 }
 
 void PanelState::set_variables(const std::vector<std::pair<std::uint32_t, double>>& values) {
+  mirror_behind_ = true;
   // All or none: the host's room for new ids is checked first.
   const HostVariables& variables = session().host().variables();
   std::set<std::uint32_t> added;
@@ -442,10 +477,12 @@ void PanelState::set_variables(const std::vector<std::pair<std::uint32_t, double
 }
 
 void PanelState::set_night(bool on) {
+  mirror_behind_ = true;
   session().apply(command::Night{on}, collected_);
 }
 
 void PanelState::set_failures(const std::vector<std::pair<std::int32_t, bool>>& failed) {
+  mirror_behind_ = true;
   for (const auto& [key, active] : failed) {
     if (active)
       session().apply(command::Fail{key}, collected_);
@@ -455,6 +492,7 @@ void PanelState::set_failures(const std::vector<std::pair<std::int32_t, bool>>& 
 }
 
 std::string PanelState::mouse(int instance, int x, int y, MouseAction action) {
+  mirror_behind_ = true;
   std::string answer;
   JsonText out(answer);
   if (action == MouseAction::Up) {
@@ -530,6 +568,16 @@ std::string PanelState::frame_png(std::optional<std::size_t> window, std::option
   return encode_png(view.frame(), {left, top, right - left, bottom - top});
 }
 
+void PanelState::write_state_mirror() {
+  write_mirror(*mirror_, session(), [this](const std::string& path) {
+    for (const WatchedModule& module : watched_)
+      if (module.path == path)
+        return ModuleFileStamp{static_cast<std::int64_t>(module.modified.time_since_epoch().count()),
+                               module.size};
+    return ModuleFileStamp{};
+  });
+}
+
 void PanelState::watch_modules() {
   for (const PanelSlot& slot : session().slots()) {
     if (slot.module_path.empty()) continue;
@@ -568,6 +616,7 @@ void PanelState::check_modules() {
 namespace panel_host {
 
 Json PanelState::control_replay(const ReplayControl& control) {
+  mirror_behind_ = true;
   held_.reset();
   const std::optional<std::string> failed = playback_->control(control);
   keys_seen_ = session().host().key_events().size();

@@ -25,6 +25,7 @@
 #include "render/panel_view.h"
 #include "script/script_runner.h"
 #include "served_windows.h"
+#include "worker_mirror.h"
 
 namespace panel_host {
 
@@ -38,6 +39,9 @@ struct ServeSettings {
   // Run on the panel thread before every frame, in this order.
   std::vector<FrameSource> frame_sources;
   PlaybackSettings playback;
+  // Under a supervisor: where the state goes, and what an earlier worker left.
+  WorkerMirror* mirror = nullptr;
+  MirroredState restored;
 };
 
 // What a script from the page did.
@@ -152,6 +156,7 @@ class PanelState {
   void send_faults();
   void watch_modules();
   void check_modules();
+  void write_state_mirror();
 
   PanelEvents& events_;
   std::ostream& warnings_;
@@ -174,6 +179,12 @@ class PanelState {
   std::vector<WatchedModule> watched_;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point next_file_check_;
+  WorkerMirror* mirror_ = nullptr;
+  std::chrono::steady_clock::time_point next_mirror_;
+  bool mirror_behind_ = false;  // a request changed what the mirror holds
+  // When a crash or hang was survived under a supervisor: this worker ends
+  // then, once the pages were told, and a new one takes over.
+  std::optional<std::chrono::steady_clock::time_point> replaced_at_;
 };
 
 }  // namespace panel_host

@@ -21,7 +21,7 @@ Playback::Playback(const PlaybackSettings& settings, Session& session)
     start_night_ = session.night();
   }
   if (!settings.record.empty())
-    recorder_ = std::make_unique<feeds::SessionRecorder>(settings.record, session.rate());
+    recorder_ = std::make_unique<feeds::SessionRecorder>(settings.record, session.rate(), settings.carry_on_record);
 }
 
 std::optional<std::string> Playback::before_frame() {

@@ -25,6 +25,7 @@ struct ReplayControl {
 
 struct PlaybackSettings {
   std::string record;  // --record FILE; empty: none
+  bool carry_on_record = false;  // append: a new worker of the same serve
   std::string replay;  // --replay SCRIPT; empty: none
   double speed = 1;
   bool loop = false;

@@ -234,9 +234,36 @@ void Session::set_aside(const GaugeFault& fault) {
     slot->instance = nullptr;
     slot->problem = fault.message();
     slot->fault = told;
+    modules_set_aside_.insert_or_assign(slot->module_path, fault);
   }
   ++layout_version_;
   set_aside_.push_back(told);
+}
+
+void Session::set_aside_module(const std::string& path, const std::string& stem, const GaugeFault& fault) {
+  const auto named = [&](const PanelSlot& slot) {
+    if (slot.module_path.empty()) return false;
+    if (!path.empty()) return slot.module_path == path;
+    const std::size_t slash = slot.module_path.find_last_of("/\\");
+    std::string file = slot.module_path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (const std::size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
+    return file.substr(0, CallSubject::kNameSize - 1) == stem;
+  };
+  const event::Fault told = fault_event(fault);
+  for (PanelSlot& slot : slots_) {
+    if (!named(slot)) continue;
+    try {
+      if (slot.instance != nullptr) slot.instance->kill();
+      if (LoadedModule* module = host_.loaded(slot.module_path)) host_.unload(*module);
+    } catch (const GaugeFault&) {
+      // It faults again on its way out: it is set aside all the same.
+    }
+    slot.instance = nullptr;
+    slot.problem = fault.message();
+    slot.fault = told;
+    modules_set_aside_.insert_or_assign(slot.module_path, fault);
+  }
+  ++layout_version_;
 }
 
 void Session::check_stop() const {
@@ -284,6 +311,7 @@ void Session::kill_current() {
 }
 
 void Session::reload() {
+  modules_set_aside_.clear();
   std::vector<std::string> paths;
   for (const PanelSlot& slot : slots_)
     if (!slot.module_path.empty() && std::find(paths.begin(), paths.end(), slot.module_path) == paths.end())
@@ -298,6 +326,7 @@ void Session::reload() {
 }
 
 std::optional<std::string> Session::reload_module(const std::string& path) {
+  modules_set_aside_.erase(path);
   if (LoadedModule* module = host_.loaded(path)) host_.unload(*module);
   std::optional<std::string> problem;
   for (PanelSlot& slot : slots_) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,6 +165,14 @@ class Session {
   std::uint64_t layout_version() const { return layout_version_; }
 
   void set_fault_policy(FaultPolicy policy) { fault_policy_ = policy; }
+  // Sets the module aside as its fault did in an earlier process: its gauges
+  // are killed, it is unloaded, and its slots become placeholders that say
+  // the fault. The module is named by its path, or by its file name without
+  // the extension when `path` is empty.
+  void set_aside_module(const std::string& path, const std::string& stem, const GaugeFault& fault);
+  // The modules set aside now, by path, with the fault that did it; a module
+  // reloaded is no longer one.
+  const std::map<std::string, GaugeFault>& modules_set_aside() const { return modules_set_aside_; }
   // The faults set aside since this was last asked, in the order they came.
   std::vector<event::Fault> take_set_aside_faults() { return std::exchange(set_aside_, {}); }
 
@@ -207,6 +216,7 @@ class Session {
   const std::atomic<bool>* stop_requested_ = nullptr;
   event::InstanceState reported_;  // reused, so that reporting allocates nothing
   FaultPolicy fault_policy_ = FaultPolicy::Stop;
+  std::map<std::string, GaugeFault> modules_set_aside_;
   std::vector<event::Fault> set_aside_;
 };
 

@@ -54,6 +54,17 @@ picture.onResize = () => {
 };
 picture.onError = (error) => notify(`frame: ${error.message || error}`, 'error');
 
+// ---- faults: each told once, in the log and as a notice
+
+const faultsTold = new Map(); // message: instance
+
+function logFault(fault) {
+  if (faultsTold.has(fault.message)) return;
+  faultsTold.set(fault.message, fault.instance);
+  log.fault(fault);
+  notify(`${fault.message}; it runs again when its module file is replaced`, 'error');
+}
+
 // ---- notices and status
 
 function notify(text, kind = 'info', seconds = kind === 'error' ? 0 : 8) {
@@ -96,6 +107,11 @@ function applySession(next) {
   mouseOverlay.setInstances(session.instances || []);
   inspector.setInstances(session.instances || []);
   faultMarks.show(session.size, instances);
+  // A fault told before this page connected (or while a new worker started).
+  for (const instance of instances) if (instance.fault) logFault({ ...instance.fault, time: null });
+  // A gauge running again may fault again, and that is told again.
+  const running = new Set(instances.filter((i) => !i.problem).map((i) => i.instance));
+  for (const [message, instance] of faultsTold) if (running.has(instance)) faultsTold.delete(message);
   fillGaugeList(session.instances || []);
 }
 
@@ -341,10 +357,7 @@ function listen() {
     if (message.error) notify(`reload of ${message.module} failed: ${message.error}`, 'error');
     else notify(`reloaded ${message.module}`, 'success');
   });
-  on('fault', (message) => {
-    log.fault(message);
-    notify(`${message.message}; it runs again when its module file is replaced`, 'error');
-  });
+  on('fault', (message) => logFault(message));
   on('feed', (message) => showFeed(message));
   on('replay', (message) => replay.show(message));
   on('replay-error', (message) => notify(`replay: ${message.error}`, 'error'));

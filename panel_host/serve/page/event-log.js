@@ -36,7 +36,7 @@ export class EventLog {
     const item = document.createElement('li');
     item.className = `log-${kind}`;
     item.append(
-      span('log-time', `${Number(time).toFixed(3)} s`),
+      span('log-time', time === null || time === undefined ? '—' : `${Number(time).toFixed(3)} s`),
       span('log-instance', instance === null || instance === undefined ? '—' : `#${instance}`),
       span('log-kind', kind),
       ...parts,

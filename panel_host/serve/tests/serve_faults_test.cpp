@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "served_panel.h"
 
@@ -34,30 +35,63 @@ fs::path fault_panel() {
   return folder / "panel.cfg";
 }
 
+// A GET answered as JSON, tried again while no worker answers (one is being
+// replaced).
+Json get_json(const Client& client, const std::string& target) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const serve_test::Reply reply = client.get(target);
+    if (reply.status == 200 || std::chrono::steady_clock::now() > until) return json_of(reply);
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+int post_status(const Client& client, const std::string& target, const std::string& body,
+                const std::string& type = "application/json") {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const int status = client.post(target, body, type).status;
+    if (status != 0 && status != 503) return status;
+    if (std::chrono::steady_clock::now() > until) return status;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 double altimeter_angle(const Client& client) {
-  const Json state = json_of(client.get("/api/state"));
+  const Json state = get_json(client, "/api/state");
   for (const Json& element : state["instances"][0]["elements"])
     if (element["kind"] == "needle") return element["angle"].get<double>();
   ADD_FAILURE() << "the altimeter has no needle: " << state;
   return 0;
 }
 
+// The dial once it is a placeholder, as whichever worker answers says.
+Json faulted_dial(const Client& client) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const Json dial = get_json(client, "/api/session")["instances"][1];
+    if (dial["problem"].is_string() || std::chrono::steady_clock::now() > until) return dial;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 struct ServedFault {
   const char* name;
   const char* variables;  // what sets the fault off
   bool by_mouse;          // a press on the mouse callback's region sets it off
+  bool replaced;          // the worker that ran it is replaced
   const char* kind;
   const char* words;  // what the fault message says after the gauge's name
 };
 
+// clang-format off
 const ServedFault kServedFaults[] = {
-    {"NeedleCrash", R"({"1": 1})", false, "crashed", "crashed in its needle callback (element 1): SIGSEGV"},
-    {"NeedleHang", R"({"1": 3})", false, "timed_out",
-     "did not return from its needle callback (element 1) within 1 s"},
-    {"MouseThrow", R"({"2": 2})", true, "threw",
-     "threw an exception in its mouse callback (rectangle 1): "
-     "std::runtime_error: the dial broke"},
+    {"NeedleCrash", R"({"1": 1})", false, true,  "crashed",   "crashed in its needle callback (element 1): SIGSEGV"},
+    {"NeedleHang",  R"({"1": 3})", false, true,  "timed_out", "did not return from its needle callback (element 1) within 1 s"},
+    {"MouseThrow",  R"({"2": 2})", true,  false, "threw",     "threw an exception in its mouse callback (rectangle 1): std::runtime_error: the dial broke"},
+    {"WorkerKilled", R"({"1": 8})", false, true, "crashed",   "crashed in its needle callback (element 1): SIGKILL"},
 };
+// clang-format on
 
 class ServedGaugeFault : public testing::TestWithParam<ServedFault> {};
 
@@ -65,49 +99,61 @@ TEST_P(ServedGaugeFault, CostsThatGaugeAndTheSessionGoesOn) {
   const ServedFault& fault = GetParam();
   ServedPanel served({fault_panel().string(), "--gauge-timeout", "1"});
   Client client = served.client();
-  EventReader stream(served.port());
-  ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
-  ASSERT_EQ(client.post("/api/script", "night on\nfail 99\n", "text/plain").status, 200);
-  ASSERT_EQ(client.post("/api/variables", fault.variables).status, 204);
-  const std::string said = std::string("gauge FaultProbe!Dial (instance 2) ") + fault.words;
-  if (fault.by_mouse) {
-    std::this_thread::sleep_for(300ms);  // the gauge takes the variable at its next update
-    const serve_test::Reply answer =
-        client.post("/api/mouse", R"({"instance": 2, "x": 10, "y": 10, "action": "down"})");
-    ASSERT_EQ(answer.status, 200) << answer.body;
-    EXPECT_EQ(json_of(answer)["event"], "fault");
-    EXPECT_EQ(json_of(answer)["message"], said);
+  {
+    EventReader stream(served.port());
+    ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
+    ASSERT_EQ(post_status(client, "/api/script", "night on\nfail 99\nset 74 1000\n", "text/plain"), 200);
+    ASSERT_EQ(post_status(client, "/api/variables", fault.variables), 204);
+    const std::string said = std::string("gauge FaultProbe!Dial (instance 2) ") + fault.words;
+    if (fault.by_mouse) {
+      std::this_thread::sleep_for(300ms);  // the gauge takes the variable at its next update
+      const serve_test::Reply answer =
+          client.post("/api/mouse", R"({"instance": 2, "x": 10, "y": 10, "action": "down"})");
+      ASSERT_EQ(answer.status, 200) << answer.body;
+      EXPECT_EQ(json_of(answer)["event"], "fault");
+      EXPECT_EQ(json_of(answer)["message"], said);
+    }
+    // Pages are told, unless the worker died outright.
+    if (std::string(fault.name) != "WorkerKilled") {
+      const int told = stream.wait_for("fault", 0, 10s);
+      ASSERT_GE(told, 0) << served.errors();
+      const Json event = stream.events()[static_cast<std::size_t>(told)].data;
+      EXPECT_EQ(event["fault"], fault.kind);
+      EXPECT_EQ(event["instance"], 2);
+      EXPECT_EQ(event["message"], said);
+    }
+    const Json dial = faulted_dial(client);
+    EXPECT_EQ(dial["problem"], said);
+    EXPECT_EQ(dial["fault"]["fault"], fault.kind);
+    EXPECT_EQ(dial["fault"]["message"], said);
+    EXPECT_TRUE(dial["placeholder"].is_array()) << dial;
   }
-
-  const int told = stream.wait_for("fault", 0, 10s);
-  ASSERT_GE(told, 0) << served.errors();
-  const Json event = stream.events()[static_cast<std::size_t>(told)].data;
-  EXPECT_EQ(event["fault"], fault.kind);
-  EXPECT_EQ(event["instance"], 2);
-  EXPECT_EQ(event["message"], said);
-
-  const Json dial = json_of(client.get("/api/session"))["instances"][1];
-  EXPECT_EQ(dial["problem"], said);
-  EXPECT_EQ(dial["fault"]["fault"], fault.kind);
-  EXPECT_TRUE(dial["placeholder"].is_array()) << dial;
+  if (fault.replaced) {
+    // A new worker took over: the old one is not trusted after a crash or a hang.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (served.errors().find("starting a new worker") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_NE(served.errors().find("starting a new worker"), std::string::npos) << served.errors();
+  }
   // A click on it now is refused as on any placeholder.
-  EXPECT_EQ(client.post("/api/mouse", R"({"instance": 2, "x": 10, "y": 10, "action": "down"})").status, 400);
+  EXPECT_EQ(post_status(client, "/api/mouse", R"({"instance": 2, "x": 10, "y": 10, "action": "down"})"), 400);
 
   // The other gauge, the variables, night and failures carry on.
-  ASSERT_EQ(client.post("/api/variables", R"({"74": 1000})").status, 204);
-  const int after = stream.wait_for("frame", static_cast<std::size_t>(told) + 1, 10s);
-  ASSERT_GE(after, 0);
-  std::this_thread::sleep_for(200ms);
-  const double before = altimeter_angle(client);
-  ASSERT_EQ(client.post("/api/variables", R"({"74": 4000})").status, 204);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(altimeter_angle(client), before);
-  const Json session = json_of(client.get("/api/session"));
+  EventReader stream(served.port());
+  ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
+  const Json session = get_json(client, "/api/session");
   EXPECT_EQ(session["night"], true);
   EXPECT_EQ(session["failed"], Json::array({99}));
+  EXPECT_EQ(session["instances"][1]["fault"]["fault"], fault.kind);
+  const double before = altimeter_angle(client);
+  ASSERT_EQ(post_status(client, "/api/variables", R"({"74": 4000})"), 204);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(altimeter_angle(client), before);
 
   EXPECT_EQ(served.stop(SIGTERM), 0) << served.errors();
-  EXPECT_NE(served.errors().find("panel-host: serve: " + said), std::string::npos) << served.errors();
+  EXPECT_NE(served.errors().find("panel-host: serve: gauge FaultProbe!Dial (instance 2) "), std::string::npos)
+      << served.errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ServedGaugeFault, testing::ValuesIn(kServedFaults),

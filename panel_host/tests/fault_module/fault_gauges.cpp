@@ -3,7 +3,8 @@
 //
 // The fault a variable asks for (its value): 0 none, 1 a null write, 2 throw
 // std::runtime_error("the dial broke"), 3 never return, 4 throw 42, 5 a stack
-// overflow, 6 abort(), 7 an integer division by zero.
+// overflow, 6 abort(), 7 an integer division by zero, 8 SIGKILL (the process
+// ends; only serve's supervisor outlives it).
 //
 //   Dial (version 800): face (element 0), needle (element 1) faulting as
 //   variable 1 asks, icon (element 2) keeping variable 2 for the mouse
@@ -16,6 +17,7 @@
 //   within that update.
 //
 // Built with FAULT_IN_MODULE_INIT, module init makes a null write.
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -75,6 +77,9 @@ double act(double mode) {
       std::abort();
     case 7:
       return FaultOne / FaultZero;
+    case 8:
+      std::raise(SIGKILL);  // no guard survives this: the process ends
+      break;
     default:
       break;
   }

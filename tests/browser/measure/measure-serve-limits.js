@@ -10,8 +10,14 @@ import { demoPanel, gaugesDir, panelHost } from '../support/serve.js';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// serve is a supervisor and the worker it started: the worker holds the panel.
+function worker(pid) {
+  const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/);
+  return children[0] ? Number(children[0]) : pid;
+}
+
 function memory(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const status = readFileSync(`/proc/${worker(pid)}/status`, 'utf8');
   const kb = (name) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)[1]);
   return { rss: kb('VmRSS') / 1024, peak: kb('VmHWM') / 1024 };
 }

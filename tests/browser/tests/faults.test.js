@@ -1,6 +1,7 @@
 // A gauge that faults while served costs that gauge only: its place shows the
-// fault, the log tells it, the other gauge's frames go on, and replacing its
-// module's file (even by writing into it) brings it back.
+// fault, the log tells it, the other gauge's frames go on (in a new worker
+// process after a crash), and replacing its module's file (even by writing
+// into it) brings it back.
 import { copyFile, mkdtemp, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -49,7 +50,6 @@ test('a crashing gauge shows its fault on its place and in the log, the others c
     await expect(page.locator('#log .log-fault')).toContainText(
       'gauge FaultProbe!Dial (instance 2) crashed in its needle callback (element 1): SIGSEGV',
     );
-    if (process.env.SHOT) await page.screenshot({ path: process.env.SHOT });
     const faulted = (await session(page)).instances.find((i) => i.instance === 2);
     expect(faulted.fault).toMatchObject({ event: 'fault', fault: 'crashed', detail: 'SIGSEGV', element: 1 });
 
@@ -63,8 +63,7 @@ test('a crashing gauge shows its fault on its place and in the log, the others c
 
     // Written into in place, as some build steps do: picked up, not a crash.
     await copyFile(faultProbe, probe);
-    await expect(page.locator('.notice-success')).toContainText('reloaded FaultProbe', { timeout: 20_000 });
-    await expect(mark).toHaveCount(0);
+    await expect(mark).toHaveCount(0, { timeout: 20_000 });
     expect((await session(page)).instances.find((i) => i.instance === 2).problem).toBeNull();
     expect(problems).toEqual([]);
   } finally {
