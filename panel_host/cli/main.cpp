@@ -2,10 +2,12 @@
 // system does, and shows, checks and reports what they do. Each command's
 // front end is a file of this folder; they share command_options.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command_options.h"
@@ -29,6 +31,15 @@ int failed(int status, const std::string& message) {
   std::cout.flush();
   std::cerr << "panel-host: " << message << '\n';
   return status;
+}
+
+// "COMMAND: what the parser found (see panel-host COMMAND --help)", in one line.
+std::string option_error(const std::string& command, const CLI::ParseError& error) {
+  std::string message = error.what();
+  std::replace(message.begin(), message.end(), '\n', ' ');
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  if (command.empty()) return message + " (see panel-host --help)";
+  return command + ": " + message + " (see panel-host " + command + " --help)";
 }
 
 // What was printed stays printed; then the process ends at once: no cleanup
@@ -66,18 +77,21 @@ int main(int argc, char** argv) {
   app.footer("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its options.");
 
   // An unknown command is named as such, not as a stray argument.
-  if (argc > 1 && argv[1][0] != '-' &&
+  const std::string command = argc > 1 && argv[1][0] != '-' ? argv[1] : "";
+  if (!command.empty() &&
       std::none_of(commands.begin(), commands.end(), [&](const panel_host::CommandEntry& entry) {
-        return entry.command->get_name() == argv[1];
+        return entry.command->get_name() == command;
       })) {
-    std::cerr << "panel-host: unknown command '" << argv[1] << "' (see panel-host --help)\n";
+    std::cerr << "panel-host: unknown command '" << command << "' (see panel-host --help)\n";
     return kBadInput;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : kBadInput;
+    // --help and --version print as the parser writes them; an option error
+    // is one line like every other error.
+    if (error.get_exit_code() == 0) return app.exit(error);
+    return failed(kBadInput, option_error(command, error));
   }
   try {
     for (const panel_host::CommandEntry& entry : commands)
