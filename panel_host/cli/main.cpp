@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough(false);
-  app.footer(kExitStatuses);
 
   std::vector<panel_host::CommandEntry> commands = {panel_host::add_help_command(app),
                                                     panel_host::add_inspect_command(app),
@@ -74,10 +73,19 @@ int main(int argc, char** argv) {
   commands.push_back(panel_host::add_serve_command(app));
 #endif
   commands.push_back(panel_host::add_variables_command(app));
-  app.footer("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its options.");
+  app.footer(std::string("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its "
+                         "options.\n\n") +
+             kExitStatuses);
 
-  // An unknown command is named as such, not as a stray argument.
-  const std::string command = argc > 1 && argv[1][0] != '-' ? argv[1] : "";
+  // No command, or an unknown one, is named as such, not as a stray argument.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first.empty() ||
+      (first.starts_with("-") && first != "-h" && first != "--help" && first != "--version")) {
+    std::cerr << "panel-host: " << (first.empty() ? "name a command" : "unknown option '" + first + "'")
+              << " (see panel-host --help)\n";
+    return kBadInput;
+  }
+  const std::string command = first.starts_with("-") ? "" : first;
   if (!command.empty() &&
       std::none_of(commands.begin(), commands.end(), [&](const panel_host::CommandEntry& entry) {
         return entry.command->get_name() == command;
