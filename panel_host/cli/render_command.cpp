@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "command_options.h"
 #include "common/host_error.h"
@@ -198,10 +199,12 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   // Each window is a session of its own; the host has one at a time, so with
   // --window all each is drawn and closed before the next opens.
   std::vector<std::int32_t> listed;
+  std::set<std::string> reported_modules;
   auto open_drawn = [&](const PanelWindow* window) {
     DrawnWindow drawn;
-    drawn.opened = window != nullptr ? open_window(options.source, *config, *window, warnings)
-                                     : open_session(options.source, messages);
+    drawn.opened = window != nullptr
+                       ? open_window(options.source, *config, *window, warnings, messages, reported_modules)
+                       : open_session(options.source, messages);
     Session& session = *drawn.opened->session;
     NoEvents none;
     session.apply(command::Night{options.night}, none);
@@ -214,7 +217,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   auto warn_unlisted_keys = [&] {
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (std::find(listed.begin(), listed.end(), keys[i]) == listed.end())
-        messages << "panel-host: warning: --fail " << options.fails[i] << ": no element of this "
+        messages << "panel-host: --fail " << options.fails[i] << ": warning: no element of this "
                  << (panel ? "panel" : "gauge") << " lists that failure key\n";
   };
 
