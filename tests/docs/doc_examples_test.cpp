@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,25 @@ INSTANTIATE_TEST_SUITE_P(Docs, DocumentExamples, testing::ValuesIn(documents()),
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 });
+
+// Relative links and pictures resolve in the repository too (the install
+// test checks them where they are installed). host-catalogue.md is written
+// by the build, into the installed guides only.
+TEST(DocumentLinks, ResolveInTheRepository) {
+  const std::regex link(R"(\]\(([^)#\s]*)[^)]*\))");
+  for (const Document& document : documents()) {
+    if (!document.name.ends_with(".md")) continue;
+    const fs::path file = fs::path(SOURCE_DIR) / document.name;
+    const std::string text = read_file(file);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), link); match != std::sregex_iterator();
+         ++match) {
+      const std::string target = (*match)[1];
+      if (target.empty() || target.find(':') != std::string::npos || target == "host-catalogue.md") continue;
+      EXPECT_TRUE(fs::exists(file.parent_path() / target))
+          << document.name << " links " << target << ", which does not exist";
+    }
+  }
+}
 
 TEST(DocumentExamples, ScriptBlocksNameTheirCommand) {
   EXPECT_EQ(script_command(
