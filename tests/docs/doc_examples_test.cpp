@@ -16,7 +16,9 @@
 // - `<!-- not run: WHY -->` on the line before a fence leaves that block out:
 //   for what needs FlightGear, a network peer, root, or a build of its own
 //   that other tests make (tools/test-all, tools/test-kit). Keep them few.
-// - Any other block (text, json, cpp, cmake, none) is shown, not run.
+// - Any other block (text, json, cpp, cmake, none) is shown, not run; one
+//   without a language that starts with build/bin/panel-host or tools/ is an
+//   error (commands belong in ```sh).
 // The blocks of a document run in order in one folder, so a block may use
 // what an earlier one wrote.
 #include <gtest/gtest.h>
@@ -180,8 +182,12 @@ TEST_P(DocumentExamples, RunAsShown) {
   const std::vector<std::string> scripts = example_scripts();
   int number = 0;
   for (const Block& block : document.blocks) {
-    if (!block.not_run.empty() || (block.language != "sh" && block.language != "script")) continue;
     const std::string where = document.name + ":" + std::to_string(block.line);
+    // Commands in a block without a language would not be run: label them.
+    EXPECT_FALSE(block.language.empty() &&
+                 (block.text.starts_with("build/bin/panel-host ") || block.text.starts_with("tools/")))
+        << where << ": a block of commands without a language; label it ```sh";
+    if (!block.not_run.empty() || (block.language != "sh" && block.language != "script")) continue;
     std::string commands = block.text;
     if (block.language == "script") {
       const std::string command = script_command(block.text);
