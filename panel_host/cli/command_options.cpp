@@ -42,7 +42,8 @@ CLI::Option* add_rate(CLI::App* command, SourceArguments& arguments, const std::
 }
 
 CLI::Option* add_strict(CLI::App* command, SourceArguments& arguments) {
-  return command->add_flag("--strict", arguments.strict, "Treat warnings about the panel as errors");
+  return command->add_flag("--strict", arguments.strict,
+                           "Treat warnings about the panel or its modules as errors");
 }
 
 CLI::Option* add_gauge_timeout(CLI::App* command, SourceArguments& arguments) {

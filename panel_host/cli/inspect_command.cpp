@@ -15,13 +15,14 @@ struct InspectArguments {
   std::string module;
   std::string gauge;
   bool pretty = false;
+  bool strict = false;
 };
 
 int inspect(const InspectArguments& arguments) {
   check_input_file(arguments.module);
   Host host;
   LoadedModule& module = host.load(arguments.module);
-  report_module_warnings(module, false, std::cerr);
+  report_module_warnings(module, arguments.strict, std::cerr);
   const Json records = module_json(module, arguments.gauge);
   std::cout << (arguments.pretty ? records.dump(2) : json_line(records)) << '\n';
   return 0;
@@ -35,6 +36,8 @@ CommandEntry add_inspect_command(CLI::App& app) {
   command->add_option("MODULE", arguments->module, "Gauge module (.gau)")->required();
   command->add_option("GAUGE", arguments->gauge, "Only this gauge");
   command->add_flag("--pretty", arguments->pretty, "Indent the JSON");
+  command->add_flag("--strict", arguments->strict,
+                    "Treat warnings about the module (bitmaps it lacks, mouse regions outside) as errors");
   return {command, [arguments] { return inspect(*arguments); }};
 }
 

@@ -2,10 +2,12 @@
 // system does, and shows, checks and reports what they do. Each command's
 // front end is a file of this folder; they share command_options.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command_options.h"
@@ -31,6 +33,15 @@ int failed(int status, const std::string& message) {
   return status;
 }
 
+// "COMMAND: what the parser found (see panel-host COMMAND --help)", in one line.
+std::string option_error(const std::string& command, const CLI::ParseError& error) {
+  std::string message = error.what();
+  std::replace(message.begin(), message.end(), '\n', ' ');
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  if (command.empty()) return message + " (see panel-host --help)";
+  return command + ": " + message + " (see panel-host " + command + " --help)";
+}
+
 // What was printed stays printed; then the process ends at once: no cleanup
 // may run the faulted module's code again.
 [[noreturn]] void gauge_failed(const panel_host::GaugeFault& fault) {
@@ -48,7 +59,6 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.fallthrough(false);
-  app.footer(kExitStatuses);
 
   std::vector<panel_host::CommandEntry> commands = {panel_host::add_help_command(app),
                                                     panel_host::add_inspect_command(app),
@@ -63,21 +73,33 @@ int main(int argc, char** argv) {
   commands.push_back(panel_host::add_serve_command(app));
 #endif
   commands.push_back(panel_host::add_variables_command(app));
-  app.footer("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its options.");
+  app.footer(std::string("panel-host help COMMAND (or panel-host COMMAND --help) explains a command and its "
+                         "options.\n\n") +
+             kExitStatuses);
 
-  // An unknown command is named as such, not as a stray argument.
-  if (argc > 1 && argv[1][0] != '-' &&
+  // No command, or an unknown one, is named as such, not as a stray argument.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first.empty() ||
+      (first.starts_with("-") && first != "-h" && first != "--help" && first != "--version")) {
+    std::cerr << "panel-host: " << (first.empty() ? "name a command" : "unknown option '" + first + "'")
+              << " (see panel-host --help)\n";
+    return kBadInput;
+  }
+  const std::string command = first.starts_with("-") ? "" : first;
+  if (!command.empty() &&
       std::none_of(commands.begin(), commands.end(), [&](const panel_host::CommandEntry& entry) {
-        return entry.command->get_name() == argv[1];
+        return entry.command->get_name() == command;
       })) {
-    std::cerr << "panel-host: unknown command '" << argv[1] << "' (see panel-host --help)\n";
+    std::cerr << "panel-host: unknown command '" << command << "' (see panel-host --help)\n";
     return kBadInput;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : kBadInput;
+    // --help and --version print as the parser writes them; an option error
+    // is one line like every other error.
+    if (error.get_exit_code() == 0) return app.exit(error);
+    return failed(kBadInput, option_error(command, error));
   }
   try {
     for (const panel_host::CommandEntry& entry : commands)

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "command_options.h"
 #include "common/host_error.h"
@@ -198,10 +199,12 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   // Each window is a session of its own; the host has one at a time, so with
   // --window all each is drawn and closed before the next opens.
   std::vector<std::int32_t> listed;
+  std::set<std::string> reported_modules;
   auto open_drawn = [&](const PanelWindow* window) {
     DrawnWindow drawn;
-    drawn.opened = window != nullptr ? open_window(options.source, *config, *window, warnings)
-                                     : open_session(options.source, messages);
+    drawn.opened = window != nullptr
+                       ? open_window(options.source, *config, *window, warnings, messages, reported_modules)
+                       : open_session(options.source, messages);
     Session& session = *drawn.opened->session;
     NoEvents none;
     session.apply(command::Night{options.night}, none);
@@ -214,7 +217,7 @@ int render_once(const RenderOptions& options, std::ostream& out, std::ostream& m
   auto warn_unlisted_keys = [&] {
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (std::find(listed.begin(), listed.end(), keys[i]) == listed.end())
-        messages << "panel-host: warning: --fail " << options.fails[i] << ": no element of this "
+        messages << "panel-host: --fail " << options.fails[i] << ": warning: no element of this "
                  << (panel ? "panel" : "gauge") << " lists that failure key\n";
   };
 
@@ -296,8 +299,9 @@ CommandEntry add_render_command(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("render", "Draw a gauge (MODULE GAUGE) or a panel (PANEL.cfg) to a PNG file");
   add_source(command, source, SourceShape::Source);
-  command->add_option("-o,--output", options->output,
-                      "PNG file to write, or - for standard output (or --animate; not with --list)");
+  command->add_option(
+      "-o,--output", options->output,
+      "PNG file to write (its path is printed), or - for standard output (or --animate; not with --list)");
   command->add_flag("--list", options->list,
                     "Print a panel's windows and gauges as JSON lines instead of drawing");
   add_repeatable(command, "--set", options->sets, "Host variable ID=VALUE before the script (repeatable)");
@@ -305,7 +309,7 @@ CommandEntry add_render_command(CLI::App& app) {
   add_repeatable(command, "--fail", options->fails, "Failure key to activate (repeatable)");
   command->add_flag("--night", options->night, "Darken every element that is not lit");
   command->add_option("--scale", options->scale_text,
-                      "Output pixels per gauge pixel or size_mm unit (default 1)");
+                      "Output pixels per gauge pixel or size_mm unit: above 0, up to 16 (default 1)");
   add_gauge_folders(command, source);
   add_window(
       command, source,
@@ -324,11 +328,14 @@ CommandEntry add_render_command(CLI::App& app) {
       ->add_option("--tolerance", options->tolerance,
                    "Largest allowed difference of any channel with --expect (default 0)")
       ->check(CLI::Range(0, 255));
-  command->add_option("--animate", options->animation,
-                      "Animated WebP of the script's run, one frame every 1/FPS s of its clock");
-  command->add_option("--fps", options->fps, "Frames per second of --animate (default 18)");
-  command->add_option("--from", options->from, "Seconds of the script's clock where --animate starts");
-  command->add_option("--to", options->to, "Seconds of the script's clock where --animate ends");
+  command->add_option(
+      "--animate", options->animation,
+      "Animated WebP of the script's run, one frame every 1/FPS s of its clock; prints its path");
+  command->add_option("--fps", options->fps, "Frames per second of --animate: 1 ... 60 (default 18)");
+  command->add_option("--from", options->from,
+                      "Seconds of the script's clock where --animate starts (default 0)");
+  command->add_option("--to", options->to,
+                      "Seconds of the script's clock where --animate ends (default: the script's end)");
   command->add_option("--quality", options->quality, "0 ... 100: lossy --animate frames (default lossless)")
       ->check(CLI::Range(0, 100));
   return {command, [options] { return render(*options); }};

@@ -100,7 +100,7 @@ int import_capture(const ImportOptions& options, std::ostream& script_out, std::
     throw HostError(options.protocol +
                     ": no chunk has <variable>time</variable>; give --rate HZ, the records per second");
   if (timed && options.rate)
-    messages << "panel-host: warning: --rate is ignored: " << options.protocol << " has a time chunk\n";
+    messages << "panel-host: --rate: warning: ignored, " << options.protocol << " has a time chunk\n";
 
   const std::string capture = read_capture(options.capture);
   const std::vector<CaptureRecord> records = split_capture(decoder, capture);

@@ -101,8 +101,8 @@ void start_session(OpenedSession& opened, const SourceOptions& options, const Pa
     warnings.add(config.path, warning.line, warning.message);
 }
 
-void report_loaded_modules(OpenedSession& opened, const SourceOptions& options, std::ostream& warnings) {
-  std::set<std::string> reported;
+void report_loaded_modules(OpenedSession& opened, const SourceOptions& options, std::ostream& warnings,
+                           std::set<std::string>& reported) {
   for (const PanelSlot& slot : opened.session->slots())
     if (!slot.module_path.empty() && reported.insert(slot.module_path).second)
       if (const LoadedModule* module = opened.host.loaded(slot.module_path))
@@ -122,10 +122,12 @@ std::unique_ptr<OpenedSession> open_gauge(const SourceOptions& options, std::ost
 }  // namespace
 
 std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const PanelConfig& config,
-                                           const PanelWindow& window, Warnings& warnings) {
+                                           const PanelWindow& window, Warnings& warnings,
+                                           std::ostream& module_warnings, std::set<std::string>& reported) {
   auto opened = std::make_unique<OpenedSession>();
   start_session(*opened, options, config, {&window}, warnings);
   opened->shown = {&window};
+  report_loaded_modules(*opened, options, module_warnings, reported);
   return opened;
 }
 
@@ -141,7 +143,8 @@ std::unique_ptr<OpenedSession> open_session(const SourceOptions& options, std::o
     throw HostError("--window " + options.window + ": this command drives one window; name it with --window");
   start_session(*opened, options, *opened->config, windows, sink);
   opened->shown = windows;
-  report_loaded_modules(*opened, options, warnings);
+  std::set<std::string> reported;
+  report_loaded_modules(*opened, options, warnings, reported);
   return opened;
 }
 
@@ -167,7 +170,8 @@ std::unique_ptr<OpenedSession> open_whole_panel(const SourceOptions& options, st
   std::vector<const PanelWindow*> every_window;
   for (const PanelWindow& window : config.windows) every_window.push_back(&window);
   start_session(*opened, options, config, std::move(every_window), sink);
-  report_loaded_modules(*opened, options, warnings);
+  std::set<std::string> reported;
+  report_loaded_modules(*opened, options, warnings, reported);
   return opened;
 }
 

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,12 @@ WindowChoice choose_panel_windows(const SourceOptions& options, const PanelConfi
 std::vector<std::string> module_folders(const SourceOptions& options, const PanelConfig& config);
 
 // A session on `window` of `config` (which must outlive it); its placeholders
-// go to `warnings`.
+// go to `warnings`, and the warnings about each module it loads that is not
+// in `reported` to `module_warnings` (the module is added to `reported`, so
+// that windows drawn one after another say them once).
 std::unique_ptr<OpenedSession> open_window(const SourceOptions& options, const PanelConfig& config,
-                                           const PanelWindow& window, Warnings& warnings);
+                                           const PanelWindow& window, Warnings& warnings,
+                                           std::ostream& module_warnings, std::set<std::string>& reported);
 
 // The gauges folder beside this executable's build or installation, if any.
 std::optional<std::string> own_gauges_folder();

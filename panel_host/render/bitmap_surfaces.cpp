@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/host_error.h"
+#include "gauge_kit/platform.h"
 #include "platform/input_files.h"
 
 namespace panel_host {
@@ -97,6 +98,14 @@ BitmapSurfaces::Entry& BitmapSurfaces::entry(const LoadedModule& module, std::in
   created.pixels = std::move(pixels);
   created.pixels_charge = std::move(charge);
   return created;
+}
+
+bool BitmapSurfaces::carries(const LoadedModule& module, std::int32_t id) {
+  const auto key = std::make_pair(&module, id);
+  if (entries_.contains(key)) return true;
+  const auto known = carried_.find(key);
+  if (known != carried_.end()) return known->second;
+  return carried_[key] = gauge_platform::find_bitmap(module.library(), id).size > 0;
 }
 
 cairo_surface_t* BitmapSurfaces::get(const LoadedModule& module, std::int32_t id, bool transparent,

@@ -39,7 +39,12 @@ class BitmapSurfaces {
   PixelBudget& budget() const { return budget_; }
   // Forgets every bitmap (a module loaded again may take the address of the
   // one it replaced).
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    carried_.clear();
+  }
+  // Whether the module carries bitmap `id` (good or not: get() says).
+  bool carries(const LoadedModule& module, std::int32_t id);
 
   // Bitmap `id` of `module`; throws HostError naming the module and the id
   // when the module has no such bitmap, it is refused or past the budget.
@@ -62,6 +67,7 @@ class BitmapSurfaces {
 
   PixelBudget& budget_;
   std::map<std::pair<const LoadedModule*, std::int32_t>, Entry> entries_;
+  std::map<std::pair<const LoadedModule*, std::int32_t>, bool> carried_;
 };
 
 // Reads a BMP file (a panel background), charged to `budget`; throws

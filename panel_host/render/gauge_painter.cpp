@@ -96,7 +96,7 @@ void GaugePainter::paint(cairo_t* target, const GaugeView& view, bool night, std
   const std::vector<ElementState>& elements = instance_.elements();
   for (std::size_t i = first; i < last && i < elements.size(); ++i) {
     const ElementState& state = elements[i];
-    if (is_hidden(state.element())) continue;
+    if (!shows(state)) continue;
     const bool dark = is_dark(state.element(), night);
     switch (state.element().kind) {
       case ElementKind::StaticImage:
@@ -225,6 +225,24 @@ bool GaugePainter::prepare_string(const ElementState& state, std::size_t index, 
     return strings_[index].prepare(fonts_, bitmaps_.budget(), string, text, box, dark);
   } catch (const HostError& error) {
     throw HostError(element_name(instance_, index) + ": " + error.what());
+  }
+}
+
+bool GaugePainter::shows(const ElementState& state) {
+  const ElementHeader& element = state.element();
+  if (is_hidden(element)) return false;
+  const LoadedModule& module = instance_.module();
+  switch (element.kind) {
+    case ElementKind::String:
+      return true;
+    case ElementKind::Icon:
+      return bitmaps_.carries(module, icon_picture(state));
+    case ElementKind::MovingImage:
+    case ElementKind::Sprite:
+      // The strip and its window, the texture and its mask.
+      return bitmaps_.carries(module, element.bitmap_id) && bitmaps_.carries(module, element.bitmap_id + 1);
+    default:
+      return bitmaps_.carries(module, element.bitmap_id);
   }
 }
 
@@ -495,7 +513,7 @@ void GaugePainter::refresh(const GaugeView& view, bool night, std::size_t base_e
     if (in_base) add_rect(base_damage, picture.rect);
     picture.look = look;
     picture.drawn = true;
-    picture.rect = is_hidden(state.element()) ? DeviceRect{} : extent(state, view);
+    picture.rect = shows(state) ? extent(state, view) : DeviceRect{};
     picture.spans.clear();
     if (in_base) {
       add_rect(damage, picture.rect);

@@ -88,6 +88,9 @@ class GaugePainter {
     bool drawn = false;
   };
   ElementLook look_of(const ElementState& state, bool night) const;
+  // Not hidden, and every bitmap it shows now is in the module (one that
+  // is not was warned of when the module was loaded, and is drawn as nothing).
+  bool shows(const ElementState& state);
   DeviceRect extent(const ElementState& state, const GaugeView& view);
   void draw_picture(std::size_t index, const GaugeView& view, bool night);
   static void clear_picture(ElementPicture& picture);

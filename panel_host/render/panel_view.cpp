@@ -105,8 +105,12 @@ void PanelView::lay_out() {
   };
   for (const PanelSlot& slot : session_.slots()) {
     if (slot.window != window_) continue;
-    if (slot.instance != nullptr && slot.instance->alive())
+    // A gauge without its root bitmap has no size to draw it by (its module
+    // was warned of): alone it cannot be drawn, in a panel it is a placeholder.
+    if (slot.instance != nullptr && slot.instance->alive() && (window_ == nullptr || slot.instance->size()))
       add_gauge(*slot.instance, slot.box);
+    else if (slot.instance != nullptr && slot.instance->alive())
+      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name));
     else if (slot.instance == nullptr && window_ != nullptr)
       add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name), slot.number);
   }

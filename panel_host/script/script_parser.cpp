@@ -28,7 +28,7 @@ Command mouse_command(const ScriptLine& line) {
 
 const char* const kScriptCommandHelp =
     "Script commands (one per line, # starts a comment):\n"
-    "  set ID VALUE           set host variable ID (VALUE: decimal, 0x hex, nan, inf, -inf)\n"
+    "  set ID VALUE           set host variable ID (decimal or 0x hex) to VALUE (decimal, nan, inf, -inf)\n"
     "  update [N]             N update passes, then print the current gauge's state\n"
     "  frame [N]              N update passes each followed by a draw, then print the state\n"
     "  draw                   one draw step\n"

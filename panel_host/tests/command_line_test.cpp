@@ -70,6 +70,32 @@ INSTANTIATE_TEST_SUITE_P(NotFiles, BadModule,
                               "is a device, not a file"},
                          }));
 
+// Option errors are one line naming the command, as every other error.
+INSTANTIATE_TEST_SUITE_P(Options, BadModule,
+                         testing::ValuesIn<BadModuleCase>({
+                             {"", "panel-host: name a command", "see panel-host --help"},
+                             {"--bogus", "panel-host: unknown option '--bogus'", "see panel-host --help"},
+                             {"frobnicate", "panel-host: unknown command 'frobnicate'",
+                              "see panel-host --help"},
+                             {"inspect " PROBE_MODULE " --bogus", "panel-host: inspect: ", "--bogus"},
+                             {"render " PROBE_MODULE " Probe -o x.png --tolerance 300",
+                              "panel-host: render: ", "--tolerance: Value 300 not in range 0 to 255"},
+                             {"import " + kProtocol, "panel-host: import: ", "--protocol is required"},
+                             {"run --rate", "panel-host: run: ", "see panel-host run --help"},
+                         }));
+
+TEST(Help, AndVersionPrintOnStandardOutputAndExitZero) {
+  for (const char* arguments : {"--help", "-h", "help", "help render", "render --help", "--version"}) {
+    const Outcome outcome = panel_host(arguments);
+    EXPECT_EQ(outcome.status, 0) << arguments;
+    EXPECT_FALSE(outcome.out.empty()) << arguments;
+    EXPECT_EQ(outcome.err, "") << arguments;
+  }
+  const std::vector<std::string> help = panel_host("--help").out;
+  EXPECT_TRUE(std::any_of(help.begin(), help.end(),
+                          [](const std::string& line) { return line.starts_with("Exit status: 0 done"); }));
+}
+
 // A line that never ends (a binary file, a pipe from /dev/zero) is refused
 // at the bound instead of filling memory.
 TEST(EndlessLine, IsRefusedNamingTheFileAndLine) {

@@ -1,9 +1,13 @@
 // A module that lacks its bitmaps, whose gauges name one it does not carry,
 // or whose mouse regions reach outside their gauge or their parent:
-// `inspect` and `run` say so on standard error, once, and still do their
-// work; `inspect` lists the bitmaps the module carries.
+// `inspect`, `run` and `render` (of the gauge or of a panel, every window)
+// say so on standard error, once, and still do their work; `render` draws
+// what the module carries. `inspect` lists the bitmaps the module carries.
+// With --strict, each of them stops at the first warning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@ struct WarningCase {
   std::string module;
   std::string carried;  // the "bitmaps" member of inspect's output
   std::vector<std::string> warnings;
+  bool drawn_alone = true;  // false: no root bitmap, so `render MODULE GAUGE` has nothing to size
 };
 
 void PrintTo(const WarningCase& c, std::ostream* os) {
@@ -57,6 +62,66 @@ TEST_P(ModuleWarnings, RunWarnsOnceThoughTheModuleIsLoadedAgain) {
   EXPECT_EQ(status, 0);
 }
 
+// A panel of two windows, each with the module's gauge (found through
+// --gauges), in a fresh folder.
+std::string panel_of(const std::string& module) {
+  const std::filesystem::path path = std::filesystem::path(module);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("module_warnings_" + path.stem().string());
+  std::filesystem::create_directories(folder);
+  const std::string gauge = path.stem().string() + "!Probe";
+  std::ofstream(folder / "panel.cfg") << "[Window00]\nsize_mm=420,220\ngauge00=" << gauge << ", 0, 0\n"
+                                      << "[Window01]\nsize_mm=200,200\ngauge00=" << gauge << ", 0, 0\n";
+  return shell_quote((folder / "panel.cfg").string()) + " --gauges " +
+         shell_quote(path.parent_path().string());
+}
+
+TEST_P(ModuleWarnings, RenderWarnsOnceAndDrawsWhatTheModuleCarries) {
+  int status = -1;
+  const std::string picture = (std::filesystem::temp_directory_path() / "module_warnings.png").string();
+  std::vector<std::string> said =
+      errors_of("render " + shell_quote(GetParam().module) + " Probe -o " + picture, "", status);
+  if (GetParam().drawn_alone) {
+    EXPECT_EQ(said, GetParam().warnings);
+    EXPECT_EQ(status, 0);
+  } else {
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(),
+              "panel-host: " + GetParam().module + ": gauge \"Probe\": root bitmap 1 is missing");
+    said.pop_back();
+    EXPECT_EQ(said, GetParam().warnings);
+    EXPECT_EQ(status, 2);
+  }
+  // In a panel a gauge without its root bitmap is a placeholder; every window
+  // is drawn, the module's warnings said once.
+  EXPECT_EQ(errors_of("render " + panel_of(GetParam().module) + " --window all -o " + picture, "", status),
+            GetParam().warnings);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_P(ModuleWarnings, StrictMakesTheFirstWarningAnError) {
+  const std::string module = shell_quote(GetParam().module);
+  const std::string picture =
+      (std::filesystem::temp_directory_path() / "module_warnings_strict.png").string();
+  for (const std::string& command :
+       {"inspect --strict " + module, "run --strict " + module + " Probe -",
+        "render --strict " + module + " Probe -o " + picture,
+        "render --strict " + panel_of(GetParam().module) + " --window all -o " + picture}) {
+    int status = -1;
+    const std::vector<std::string> said = errors_of(command, "update\n", status);
+    if (GetParam().warnings.empty()) {
+      EXPECT_EQ(status, 0) << command;
+      continue;
+    }
+    EXPECT_EQ(status, 2) << command;
+    ASSERT_EQ(said.size(), 1u) << command;
+    // The first warning, as an error.
+    std::string error = GetParam().warnings.front();
+    error.erase(error.find(": warning"), 9);
+    EXPECT_EQ(said.front(), error) << command;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modules, ModuleWarnings,
     testing::ValuesIn<WarningCase>({
@@ -67,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
          {warning(PROBE_NO_BITMAPS,
                   "carries no bitmaps, so nothing is drawn and clicks find no gauge (a Linux module exports "
                   "them as "
-                  "GaugeBitmapDirectory; gauge_kit_add_module builds it so)")}},
+                  "GaugeBitmapDirectory; gauge_kit_add_module builds it so)")},
+         false},
         {"MissingIconPicture",
          PROBE_MISSING_ICON,
          "[1, 2, 3, 10]",

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "markdown_blocks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using docs_tests::Block;
+using docs_tests::fenced_blocks;
+using docs_tests::lines_of;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
@@ -22,32 +27,6 @@ std::string read_file(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct Block {
-  std::string language;
-  std::string text;
-  int line;  // where it opens in the guide
-};
-
-// The fenced blocks of a Markdown text.
-std::vector<Block> fenced_blocks(const std::string& markdown) {
-  std::vector<Block> blocks;
-  const std::vector<std::string> lines = lines_of(markdown);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].starts_with("```")) continue;
-    Block block{lines[i].substr(3), "", static_cast<int>(i + 1)};
-    for (++i; i < lines.size() && !lines[i].starts_with("```"); ++i) block.text += lines[i] + "\n";
-    blocks.push_back(block);
-  }
-  return blocks;
 }
 
 // The excerpts of a source: the lines between a line holding "[doc:NAME]"

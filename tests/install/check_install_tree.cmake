@@ -51,8 +51,9 @@ foreach(file
     lib/cmake/GaugeKit/header_only_packages/CLI11Config.cmake
     share/man/man1/panel-host.1
     share/doc/panel-host/README.md
-    share/doc/panel-host/writing-a-gauge.md
-    share/doc/panel-host/host-catalogue.md
+    share/doc/panel-host/docs/writing-a-gauge.md
+    share/doc/panel-host/docs/host-catalogue.md
+    share/doc/panel-host/docs/flight.webp
     share/doc/panel-host/examples/first_gauge/CMakeLists.txt
     share/doc/panel-host/examples/first_gauge/bitmaps.txt)
   if(NOT EXISTS ${PREFIX}/${file})
@@ -79,13 +80,37 @@ foreach(text "panel-host" "inspect" "run" "lib/panel-host/gauges" "expect keys")
   endif()
 endforeach()
 
-file(READ ${PREFIX}/share/doc/panel-host/host-catalogue.md catalogue)
+file(READ ${PREFIX}/share/doc/panel-host/docs/host-catalogue.md catalogue)
 foreach(text "indicated airspeed" "65883" "altimeter setting: increase")
   string(FIND "${catalogue}" "${text}" at)
   if(at EQUAL -1)
     fault("host-catalogue.md does not list ${text}")
   endif()
 endforeach()
+
+# Every relative link and picture of the installed guides resolves there.
+file(GLOB_RECURSE guides ${PREFIX}/share/doc/panel-host/*.md)
+foreach(guide ${guides})
+  file(STRINGS ${guide} lines)
+  get_filename_component(folder ${guide} DIRECTORY)
+  file(RELATIVE_PATH shown ${PREFIX} ${guide})
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "\\]\\([^)]+\\)" links "${line}")
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\]\\(([^)#]*).*\\)$" "\\1" target "${link}")
+      if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+        continue()
+      endif()
+      if(NOT EXISTS ${folder}/${target})
+        fault("${shown} links ${target}, which is not installed there")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(LENGTH guides guide_count)
+if(guide_count LESS 10)
+  fault("only ${guide_count} guides are installed under share/doc/panel-host")
+endif()
 
 # The installed host runs from its prefix and reads an installed module.
 execute_process(COMMAND ${PREFIX}/bin/panel-host inspect ${PREFIX}/lib/panel-host/gauges/Corvel1.gau Hobb

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"not_png", "-o picture.jpg",
          "panel-host: -o picture.jpg: the output must be a .png file (or - for standard output)\n"},
         {"unknown_failure_key", "--fail 99 -o -",
-         "panel-host: warning: --fail 99: no element of this gauge lists that failure key\n"},
+         "panel-host: --fail 99: warning: no element of this gauge lists that failure key\n"},
         {"scale_as_written", "--scale 20.50 -o -",
          "panel-host: --scale 20.50: expected a scale above 0 and up to 16\n"},
     }),

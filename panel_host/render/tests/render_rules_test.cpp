@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "common/host_error.h"
 #include "render/panel_view.h"
+#include "runtime/bitmap_info.h"
 #include "test_gauges.h"
 
 namespace {
@@ -112,15 +114,30 @@ TEST_F(ProbeRender, StringsAlignInTheirBoxesAndAreClipped) {
   EXPECT_EQ(at(95, 30).blue, 96);
 }
 
-TEST(ProbeBitmaps, MissingBitmapIsNamedWithTheModuleAndId) {
+// A bitmap the module lacks was warned of at load; its element is drawn as
+// nothing and the rest of the gauge as usual (it used to stop the render).
+TEST(ProbeBitmaps, ElementWhoseBitmapIsMissingIsDrawnAsNothing) {
   render_tests::ViewedSession viewed(RENDER_PROBE_MODULE, "MissingBitmap", 1.0);
-  viewed.session.update(1, false);
-  try {
-    viewed.view.paint();
-    FAIL() << "drew a bitmap the module does not have";
-  } catch (const panel_host::HostError& error) {
-    EXPECT_EQ(std::string(error.what()), std::string(RENDER_PROBE_MODULE) + ": bitmap 198 is missing");
-  }
+  viewed.frame();
+  const panel_host::LoadedModule* module = viewed.host().loaded(RENDER_PROBE_MODULE);
+  ASSERT_NE(module, nullptr);
+  const std::optional<panel_host::DecodedBitmap> face = panel_host::decode_bitmap(module->library(), 100);
+  ASSERT_TRUE(face);
+  cairo_surface_t* frame = viewed.view.frame();
+  ASSERT_EQ(cairo_image_surface_get_width(frame), face->width);
+  ASSERT_EQ(cairo_image_surface_get_height(frame), face->height);
+  const unsigned char* data = cairo_image_surface_get_data(frame);
+  int differing = 0;
+  for (int y = 0; y < face->height; ++y)
+    for (int x = 0; x < face->width; ++x) {
+      const std::uint8_t* rgb = &face->rgb[static_cast<std::size_t>(y * face->width + x) * 3];
+      if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) continue;  // transparent
+      const auto pixel =
+          *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(frame) + x * 4);
+      differing += (pixel & 0xFFFFFF) != (static_cast<std::uint32_t>(rgb[0]) << 16 |
+                                          static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2]);
+    }
+  EXPECT_EQ(differing, 0) << "the face is not drawn alone";
 }
 
 TEST(ProbeScale, DrawsTheGaugeLarger) {
