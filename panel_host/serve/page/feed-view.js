@@ -8,6 +8,7 @@ const words = {
 };
 
 export class FeedView {
+  // `pill` may be null (the screen page has none).
   constructor(pill, cover) {
     this.pill = pill;
     this.cover = cover;
@@ -15,26 +16,28 @@ export class FeedView {
 
   // The `feed` event, or /api/session's "feed" (null: no feed).
   show(feed) {
-    this.pill.hidden = !feed;
     this.cover.hidden = !feed || feed.state === 'live';
-    if (!feed) return;
-    const state = words[feed.state] || String(feed.state);
-    const parts = [`FlightGear ${state}`];
-    if (feed.age !== null && feed.age !== undefined) parts.push(`age ${Number(feed.age).toFixed(2)} s`);
-    parts.push(`${Number(feed.records_per_second).toFixed(1)} rec/s`);
-    if (feed.paused) parts.push('paused');
-    if (feed.skipped) parts.push(`skipped ${feed.skipped}`);
-    if (feed.other_senders && feed.other_senders.length) parts.push(`${feed.other_senders.length} other sender(s)`);
-    this.pill.textContent = parts.join(' · ');
-    this.pill.dataset.state = feed.state === 'live' ? 'live' : feed.state === 'lost' ? 'closed' : 'stale';
-    this.pill.dataset.feed = feed.state;
-    this.pill.title = pillTitle(feed);
-    if (feed.state !== 'live') {
+    if (feed && feed.state !== 'live') {
       this.cover.dataset.state = feed.state;
-      this.cover.querySelector('.feed-word').textContent = state;
+      this.cover.querySelector('.feed-word').textContent = words[feed.state] || String(feed.state);
       this.cover.querySelector('.feed-detail').textContent = coverDetail(feed);
     }
+    if (this.pill) showPill(this.pill, feed);
   }
+}
+
+function showPill(pill, feed) {
+  pill.hidden = !feed;
+  if (!feed) return;
+  const parts = [`FlightGear ${words[feed.state] || String(feed.state)}`];
+  if (feed.age !== null && feed.age !== undefined) parts.push(`age ${Number(feed.age).toFixed(2)} s`);
+  parts.push(`${Number(feed.records_per_second).toFixed(1)} rec/s`);
+  if (feed.paused) parts.push('paused');
+  if (feed.skipped) parts.push(`skipped ${feed.skipped}`);
+  if (feed.other_senders && feed.other_senders.length) parts.push(`${feed.other_senders.length} other sender(s)`);
+  pill.textContent = parts.join(' · ');
+  pill.dataset.state = feed.state === 'live' ? 'live' : feed.state === 'lost' ? 'closed' : 'stale';
+  pill.title = pillTitle(feed);
 }
 
 function pillTitle(feed) {
