@@ -89,29 +89,30 @@ void PanelView::lay_out() {
   // take the address of the one it replaced, so none are kept.
   bitmaps_.clear();
   placeholders_.clear();
-  std::vector<std::pair<GaugeBox, PlaceholderLabel>> unsized;
-  const auto add_placeholder = [&](const GaugeBox& box, PlaceholderLabel label) {
+  std::vector<Unsized> unsized;
+  const auto add_placeholder = [&](const GaugeBox& box, PlaceholderLabel label, int instance) {
     if (box.width == 0.0 || box.height == 0.0) return;  // a gauge of size zero draws nothing
     if (!box.width) {
-      unsized.emplace_back(box, std::move(label));
+      unsized.push_back({box, std::move(label), instance});
       return;
     }
     // With a width alone, square.
     placeholders_.push_back({{device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_),
                               std::max(1, device_pixels(*box.width, pixels_per_unit_)),
                               std::max(1, device_pixels(box.height.value_or(*box.width), pixels_per_unit_))},
-                             std::move(label)});
+                             std::move(label),
+                             instance});
   };
   for (const PanelSlot& slot : session_.slots()) {
     if (slot.window != window_) continue;
     if (slot.instance != nullptr && slot.instance->alive())
       add_gauge(*slot.instance, slot.box);
     else if (slot.instance == nullptr && window_ != nullptr)
-      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name));
+      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name), slot.number);
   }
   if (window_ != nullptr)
     for (const PanelGaugeLine& html : window_->html_gauges)
-      add_placeholder({html.x, html.y, html.width, html.height}, {"HTML ", html.gauge});
+      add_placeholder({html.x, html.y, html.width, html.height}, {"HTML ", html.gauge}, 0);
   place_unsized(unsized);
   layout_version_ = session_.layout_version();
   // New painters: the next paint draws everything.
@@ -122,7 +123,13 @@ void PanelView::lay_out() {
 // or less where that would reach into another gauge or past the frame: it
 // keeps clear of every box laid out before it and of the corners of the
 // unsized ones after it.
-void PanelView::place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderLabel>>& unsized) {
+std::optional<GaugeView> PanelView::placeholder_of(int number) const {
+  for (const Placeholder& placeholder : placeholders_)
+    if (placeholder.instance == number && number != 0) return placeholder.view;
+  return std::nullopt;
+}
+
+void PanelView::place_unsized(const std::vector<Unsized>& unsized) {
   constexpr double kPlaceholderSide = 100;
   std::vector<GaugeView> boxes;
   for (const Gauge& gauge : gauges_) boxes.push_back(gauge.view);
@@ -131,15 +138,15 @@ void PanelView::place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderL
     return GaugeView{device_pixels(box.x, pixels_per_unit_), device_pixels(box.y, pixels_per_unit_), 1, 1};
   };
   for (std::size_t i = 0; i < unsized.size(); ++i) {
-    const auto& [box, label] = unsized[i];
+    const auto& [box, label, instance] = unsized[i];
     std::vector<GaugeView> around = boxes;
     for (std::size_t later = i + 1; later < unsized.size(); ++later)
-      around.push_back(corner(unsized[later].first));
+      around.push_back(corner(unsized[later].box));
     const GaugeView at = corner(box);
     const int side = placeholder_side(at.x, at.y, device_pixels(kPlaceholderSide, pixels_per_unit_), around,
                                       width_, height_);
     const int high = box.height ? std::max(1, device_pixels(*box.height, pixels_per_unit_)) : side;
-    placeholders_.push_back({{at.x, at.y, side, high}, label});
+    placeholders_.push_back({{at.x, at.y, side, high}, label, instance});
     boxes.push_back(placeholders_.back().view);
   }
 }

@@ -54,6 +54,8 @@ class PanelView {
   // Where the slots without an instance are drawn as placeholders.
   std::size_t placeholder_count() const { return placeholders_.size(); }
   const GaugeView& placeholder(std::size_t index) const { return placeholders_.at(index).view; }
+  // Where instance `number`'s placeholder is drawn, if it is one drawn here.
+  std::optional<GaugeView> placeholder_of(int number) const;
   GaugeInstance& instance(std::size_t index) const { return gauges_.at(index).painter->instance(); }
   const GaugeView& view(std::size_t index) const { return gauges_.at(index).view; }
   int width() const { return width_; }
@@ -95,7 +97,12 @@ class PanelView {
             std::size_t pixel_bytes);
   void lay_out();  // the gauges of the window's slots, again after a reload
   void add_gauge(GaugeInstance& instance, const GaugeBox& box);
-  void place_unsized(const std::vector<std::pair<GaugeBox, PlaceholderLabel>>& unsized);
+  struct Unsized {
+    GaugeBox box;
+    PlaceholderLabel label;
+    int instance;
+  };
+  void place_unsized(const std::vector<Unsized>& unsized);
   Surface stretched(cairo_surface_t* bitmap, const std::string& what);  // to the frame's size
   Frames make_frames();
   void paint_base(pixman_region32_t* region);
@@ -112,6 +119,7 @@ class PanelView {
   struct Placeholder {
     GaugeView view;
     PlaceholderLabel label;
+    int instance = 0;  // the slot's number; 0 for an HTML gauge
   };
   std::vector<Placeholder> placeholders_;
   std::string where_;  // "panel.cfg:LINE: " naming the window in errors

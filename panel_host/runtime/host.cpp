@@ -202,6 +202,16 @@ std::vector<GaugeInstance*> Host::live_instances() {
   return live;
 }
 
+void Host::kill_faulted() {
+  for (auto& instance : instances_) {
+    if (!instance->alive() || !instance->faulted()) continue;
+    try {
+      instance->kill();  // calls nothing: its module faulted
+    } catch (const GaugeFault&) {
+    }
+  }
+}
+
 GaugeInstance* Host::instance_for_root(ElementHeader* root) {
   if (GaugeInstance* current = driving(); current != nullptr && current->root() == root) return current;
   for (auto& instance : instances_)

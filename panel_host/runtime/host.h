@@ -126,6 +126,8 @@ class Host {
   GaugeInstance* instance(int number);
   // Instances alive and driven: not killed, their module not faulted.
   std::vector<GaugeInstance*> live_instances();
+  // Kills every instance of a module that faulted, calling none of its code.
+  void kill_faulted();
   void restart_numbering() { next_number_ = 1; }
 
   // The key events sent since the last press began.

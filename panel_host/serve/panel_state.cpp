@@ -81,13 +81,19 @@ std::string stream_json(const Json& value) {
 }
 
 PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::ostream& warnings)
-    : events_(events), scale_(settings.scale), sources_(settings.frame_sources), feed_(settings.feed) {
+    : events_(events),
+      warnings_(warnings),
+      scale_(settings.scale),
+      sources_(settings.frame_sources),
+      feed_(settings.feed) {
   std::ifstream script;
   if (!settings.script.empty()) {
     check_input_file(settings.script);
     script.open(settings.script);
   }
   opened_ = open_whole_panel(settings.source, warnings);
+  // From here on a gauge's fault costs that gauge, not the session.
+  session().set_fault_policy(FaultPolicy::SetAside);
   Warnings drawing = printed_warnings(settings.source, warnings);
   if (opened_->shown.empty())
     screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}});
@@ -163,12 +169,16 @@ void PanelState::tick() {
     if (instance != nullptr && instance->alive()) {
       CollectedEvents pressed;
       session().apply(command::Press{.instance = held_->instance, .x = held_->x, .y = held_->y}, pressed);
-      send_click(std::get<event::Click>(pressed.events.back()));
+      if (const auto* click = std::get_if<event::Click>(&pressed.events.back()))
+        send_click(*click);
+      else
+        held_.reset();  // the gauge faulted
     } else {
       held_.reset();
     }
   }
   session().apply(command::Frame{}, states_);
+  send_faults();
   send_stray_keys();
   send_session_if_changed();
   if (events_.has_clients(PanelEvents::kEveryWindow)) send_variables(false);
@@ -179,6 +189,20 @@ void PanelState::tick() {
       screens_[window].unsent.forget();
       screens_[window].sent_states.clear();
     }
+  }
+}
+
+void PanelState::send_faults() {
+  for (const event::Fault& fault : session().take_set_aside_faults()) {
+    warnings_ << "panel-host: serve: " << fault.message << " (its module is set aside until it changes)"
+              << std::endl;
+    if (!events_.has_clients(PanelEvents::kEveryWindow)) continue;
+    std::string message;
+    JsonText out(message, JsonText::Style::Compact);
+    out.begin_object().key("time").number(time());
+    write_event_members(out, SessionEvent{fault});
+    out.end_object();
+    events_.publish(PanelEvents::kEveryWindow, "fault", message);
   }
 }
 
@@ -290,12 +314,21 @@ Json PanelState::session_json(std::size_t window) {
       entry["box"] = box_json(view.view(found->second));
       entry["size"] = {size.width, size.height};
       entry["problem"] = nullptr;
+      entry["placeholder"] = nullptr;
+      entry["fault"] = nullptr;
       entry["needles"] = needles_json(instance);
       entry["mouse"] = mouse_json(instance, size);
     } else {
       entry["box"] = nullptr;
       entry["size"] = nullptr;
       entry["problem"] = slot.problem.empty() ? std::string("the instance was killed") : slot.problem;
+      // A gauge session's picture is all the gauge's place.
+      const std::optional<GaugeView> shown = view.window() == nullptr
+                                                 ? GaugeView{0, 0, view.width(), view.height()}
+                                                 : view.placeholder_of(slot.number);
+      entry["placeholder"] = shown ? box_json(*shown) : Json(nullptr);
+      // The fault as its one writer writes the event.
+      entry["fault"] = slot.fault ? Json::parse(event_line(SessionEvent{*slot.fault})) : Json(nullptr);
       entry["needles"] = Json::array();
       entry["mouse"] = Json::array();
     }
@@ -409,6 +442,7 @@ ScriptOutcome PanelState::run_script(const std::string& text) {
   keys_seen_ = session().host().key_events().size();
   outcome.events = std::move(collected_.events);
   collected_.events.clear();
+  send_faults();
   send_stray_keys();
   return outcome;
 }
@@ -460,6 +494,11 @@ std::string PanelState::mouse(int instance, int x, int y, MouseAction action) {
   }
   const SessionEvent& event = answered.events.back();
   write_event(out, event);
+  if (std::holds_alternative<event::Fault>(event)) {
+    held_.reset();
+    send_faults();
+    return answer;
+  }
   if (action == MouseAction::Down) {
     const auto& click = std::get<event::Click>(event);
     send_click(click);
@@ -536,6 +575,7 @@ void PanelState::check_modules() {
     module.size = size;
     held_.reset();
     const std::optional<std::string> problem = session().reload_module(module.path);
+    send_faults();
     for (std::size_t window = 0; window < screens_.size(); ++window) paint(window);
     keys_seen_ = session().host().key_events().size();
     publish("reload", {{"module", module.name}, {"error", problem ? Json(*problem) : Json(nullptr)}});

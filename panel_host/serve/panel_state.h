@@ -156,10 +156,14 @@ class PanelState {
   // instance a script made goes by its gauge's own name.
   std::string gauge_name(int instance);
   void publish(std::string_view name, const Json& data);
+  // Each gauge fault the session set aside: told on standard error and, as
+  // a `fault` message, to every page.
+  void send_faults();
   void watch_modules();
   void check_modules();
 
   PanelEvents& events_;
+  std::ostream& warnings_;
   double scale_;
   std::unique_ptr<OpenedSession> opened_;
   std::vector<Screen> screens_;  // as windows_.list

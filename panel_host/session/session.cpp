@@ -105,6 +105,7 @@ void Session::load_slots() {
 void Session::fill_slot(PanelSlot& slot) {
   slot.instance = nullptr;
   slot.problem.clear();
+  slot.fault.reset();
   if (slot.module_path.empty()) {
     slot.problem = "module " + slot.module_name + " not found";
   } else {
@@ -113,6 +114,12 @@ void Session::fill_slot(PanelSlot& slot) {
       slot.instance = &host_.create(module, module.gauge(slot.gauge_name), slot.number);
     } catch (const HostError& error) {
       slot.problem = error.what();
+    } catch (const GaugeFault& fault) {
+      if (fault_policy_ == FaultPolicy::Stop) throw;
+      slot.instance = nullptr;
+      slot.problem = fault.message();
+      slot.fault = fault_event(fault);
+      set_aside_.push_back(*slot.fault);
     }
   }
   if (!slot.problem.empty() && panel_)
@@ -187,9 +194,8 @@ void Session::update(std::int64_t passes, bool draw) {
   }
   for (std::int64_t i = 0; i < passes; ++i) {
     check_stop();
-    for (GaugeInstance* instance : host_.live_instances()) instance->update();
-    if (draw)
-      for (GaugeInstance* instance : host_.live_instances()) instance->draw();
+    each_live([](GaugeInstance& instance) { instance.update(); });
+    if (draw) each_live([](GaugeInstance& instance) { instance.draw(); });
   }
 }
 
@@ -198,7 +204,39 @@ void Session::draw() {
     require_current().draw();
     return;
   }
-  for (GaugeInstance* instance : host_.live_instances()) instance->draw();
+  each_live([](GaugeInstance& instance) { instance.draw(); });
+}
+
+template <class Step>
+void Session::each_live(Step step) {
+  for (GaugeInstance* instance : host_.live_instances()) {
+    if (!instance->alive()) continue;  // set aside by an earlier one's fault
+    if (fault_policy_ == FaultPolicy::Stop) {
+      step(*instance);
+      continue;
+    }
+    try {
+      step(*instance);
+    } catch (const GaugeFault& fault) {
+      set_aside(fault);
+    }
+  }
+}
+
+void Session::set_aside(const GaugeFault& fault) {
+  // The slots of the faulted module, before its instances are gone.
+  std::vector<PanelSlot*> faulted;
+  for (PanelSlot& slot : slots_)
+    if (slot.instance != nullptr && slot.instance->faulted()) faulted.push_back(&slot);
+  host_.kill_faulted();
+  const event::Fault told = fault_event(fault);
+  for (PanelSlot* slot : faulted) {
+    slot->instance = nullptr;
+    slot->problem = fault.message();
+    slot->fault = told;
+  }
+  ++layout_version_;
+  set_aside_.push_back(told);
 }
 
 void Session::check_stop() const {
@@ -207,9 +245,8 @@ void Session::check_stop() const {
 
 void Session::run_frame() {
   check_stop();
-  const std::vector<GaugeInstance*> live = host_.live_instances();
-  for (GaugeInstance* instance : live) instance->update();
-  for (GaugeInstance* instance : live) instance->draw();
+  each_live([](GaugeInstance& instance) { instance.update(); });
+  each_live([](GaugeInstance& instance) { instance.draw(); });
   ++frames_;
   if (after_frame) after_frame(*this);
 }
@@ -391,7 +428,8 @@ void Session::apply(const Command& command, EventSink& events) {
     std::visit(Applier{*this, events}, command);
   } catch (const GaugeFault& fault) {
     events.on(fault_event(fault));
-    throw;
+    if (fault_policy_ == FaultPolicy::Stop) throw;
+    set_aside(fault);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -46,6 +47,7 @@ struct PanelSlot {
   std::string module_path;  // where the module was found; empty if nowhere
   GaugeInstance* instance = nullptr;
   std::string problem;                  // why there is no instance
+  std::optional<event::Fault> fault;    // when that is its gauge's fault
   int number = 0;                       // the instance number this slot holds
   const PanelWindow* window = nullptr;  // the panel window it is on; null in a gauge session
 };
@@ -60,6 +62,12 @@ struct SessionWarning {
   int line = 0;
   std::string message;
 };
+
+// What a session does when a gauge faults. Stop: the fault ends the command
+// (run, render exit with status 3). SetAside (serve): the module that faulted
+// is set aside, its gauges become placeholders that say what happened, and
+// every other gauge carries on.
+enum class FaultPolicy { Stop, SetAside };
 
 class Session {
  public:
@@ -155,6 +163,10 @@ class Session {
   // Changes whenever instances are replaced or killed: views rebuild then.
   std::uint64_t layout_version() const { return layout_version_; }
 
+  void set_fault_policy(FaultPolicy policy) { fault_policy_ = policy; }
+  // The faults set aside since this was last asked, in the order they came.
+  std::vector<event::Fault> take_set_aside_faults() { return std::exchange(set_aside_, {}); }
+
  private:
   struct Applier;
 
@@ -172,6 +184,13 @@ class Session {
   void report_current(EventSink& events);
   void report_all(EventSink& events);
   void check_stop() const;
+  // Calls `step(instance)` for every live instance; under SetAside a fault
+  // sets its module aside and the others go on.
+  template <class Step>
+  void each_live(Step step);
+  // Kills the faulted module's instances (without calling it) and makes its
+  // slots placeholders whose problem is the fault.
+  void set_aside(const GaugeFault& fault);
 
   Host& host_;
   bool panel_ = false;
@@ -187,6 +206,8 @@ class Session {
   std::uint64_t layout_version_ = 0;
   const std::atomic<bool>* stop_requested_ = nullptr;
   event::InstanceState reported_;  // reused, so that reporting allocates nothing
+  FaultPolicy fault_policy_ = FaultPolicy::Stop;
+  std::vector<event::Fault> set_aside_;
 };
 
 }  // namespace panel_host

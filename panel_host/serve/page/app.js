@@ -3,6 +3,7 @@
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { EventLog } from './event-log.js';
 import { FeedView } from './feed-view.js';
+import { FaultMarks } from './fault-marks.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay, MouseOverlay } from './overlay.js';
 import { cssCursor, hitInstance, Picture } from './picture.js';
@@ -27,6 +28,7 @@ const store = new StateStore();
 const inspector = new Inspector($('inspector'), store);
 const log = new EventLog($('log'));
 const feedView = new FeedView($('feed-status'), $('feed-cover'));
+const faultMarks = new FaultMarks($('fault-marks'));
 const variableSender = new Throttle(
   (values) => postJson('/api/variables', values),
   (older, newer) => ({ ...older, ...newer }),
@@ -95,6 +97,7 @@ function applySession(next) {
   overlay.setInstances(session.instances || []);
   mouseOverlay.setInstances(session.instances || []);
   inspector.setInstances(session.instances || []);
+  faultMarks.show(session.size, instances);
   fillGaugeList(session.instances || []);
   feedView.show(session.feed || null);
 }
@@ -340,6 +343,10 @@ function listen() {
   on('reload', (message) => {
     if (message.error) notify(`reload of ${message.module} failed: ${message.error}`, 'error');
     else notify(`reloaded ${message.module}`, 'success');
+  });
+  on('fault', (message) => {
+    log.fault(message);
+    notify(`${message.message}; it runs again when its module file is replaced`, 'error');
   });
   on('feed', (message) => feedView.show(message));
   on('feed-write', (message) => log.write(message));

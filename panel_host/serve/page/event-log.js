@@ -35,6 +35,11 @@ export class EventLog {
     this.add(message.time, null, 'write', parts);
   }
 
+  // A gauge's fault: what it did and where; its module is set aside.
+  fault(message) {
+    this.add(message.time, message.instance || null, 'fault', [span('fault-text', message.message)]);
+  }
+
   clear() {
     this.list.replaceChildren();
   }

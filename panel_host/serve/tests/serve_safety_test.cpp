@@ -257,8 +257,10 @@ TEST(StalledStreams, AreDroppedWhileThePanelGoesOn) {
   }
   // Every needle swings: each frame sends tens of kilobytes to each stream,
   // far more than its queue takes.
+  // They swing for a while, however slowly this machine draws frames.
   const Client client = served.client();
-  for (int step = 0; step < 600; ++step) {
+  const auto swinging_until = std::chrono::steady_clock::now() + 10s;
+  for (int step = 0; step < 600 || std::chrono::steady_clock::now() < swinging_until; ++step) {
     const Json values = {
         {"74", step * 37 % 20000}, {"84", step * 7 % 360}, {"5", step % 60}, {"390", 1000 + step}};
     ASSERT_EQ(client.post("/api/variables", values.dump()).status, 204);

@@ -11,6 +11,11 @@ export const panelHost = path.resolve(repoRoot, process.env.PANEL_HOST || 'build
 export const gaugesDir = path.resolve(repoRoot, process.env.GAUGES_DIR || 'build/gauges');
 export const demoPanel = path.join(repoRoot, 'examples/demo/panel.cfg');
 export const corvel = path.join(gaugesDir, 'Corvel1.gau');
+// A test module whose callbacks crash, throw or hang when a variable asks.
+export const faultProbe = path.resolve(
+  repoRoot,
+  process.env.FAULT_PROBE || path.join(path.dirname(panelHost), '../panel_host/tests/probe/FaultProbe.gau'),
+);
 // Two windows, one altimeter on each, reading one variable.
 export const twoScreens = path.join(repoRoot, 'panel_host/serve/tests/data/two_screens.cfg');
 
