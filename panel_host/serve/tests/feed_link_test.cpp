@@ -42,6 +42,12 @@ class ServedWithFlightGear : public testing::Test {
 
   Json session() const { return json_of(client_.get("/api/session")); }
   bool feed_is(const std::string& state) const { return session()["feed"]["state"] == state; }
+  double variable(std::uint32_t id) const {
+    const Json now = session();
+    for (const Json& each : now["variables"])
+      if (each["id"] == id) return each["value"].get<double>();
+    return 0;
+  }
   bool failed(int key) const {
     const Json failed = session()["failed"];
     return std::find(failed.begin(), failed.end(), Json(key)) != failed.end();
@@ -68,54 +74,64 @@ class ServedWithFlightGear : public testing::Test {
 
 TEST_F(ServedWithFlightGear, SessionCarriesTheFeedStatus) {
   ASSERT_TRUE(eventually([&] { return feed_is("live"); })) << session()["feed"].dump();
+  // The recorded altitude reaches the altimeter's variable.
+  ASSERT_TRUE(eventually([&] { return variable(74) > 1000; })) << session()["variables"].dump();
+  // The recorded session lacks a few of the mapping's properties: each is a skip, and the newest is named.
+  ASSERT_TRUE(eventually([&] { return session()["feed"]["skipped"].get<int>() >= 1; }));
   ASSERT_TRUE(eventually([&] { return session()["feed"]["records_per_second"].get<double>() > 0; }));
   const Json feed = session()["feed"];
   EXPECT_EQ(feed["source"], flightgear_.address());
   EXPECT_EQ(feed["sender"], "127.0.0.1:" + std::to_string(flightgear_.port())) << feed.dump();
   EXPECT_GE(feed["age"].get<double>(), 0.0);
   EXPECT_LT(feed["age"].get<double>(), 1.0);
-  // The recorded session lacks a few of the mapping's properties: each is a skip, and the newest is named.
-  EXPECT_GE(feed["skipped"].get<int>(), 1);
   EXPECT_NE(feed["last_skip"].get<std::string>().find("FlightGear has no value for"), std::string::npos);
   EXPECT_EQ(feed["other_senders"], Json::array());
-  // The recorded altitude reached the altimeter's variable.
-  bool altitude = false;
-  const Json now = session();
-  for (const Json& variable : now["variables"])
-    if (variable["id"] == 74 && variable["value"].get<double>() > 1000) altitude = true;
-  EXPECT_TRUE(altitude);
 }
 
 TEST_F(ServedWithFlightGear, KnobsOnThePageAndInScriptsWriteToFlightGear) {
   ASSERT_TRUE(eventually([&] { return feed_is("live"); }));
-  ASSERT_TRUE(eventually([&] { return flightgear_.value_of(kInhg).has_value(); }));
+  ASSERT_TRUE(eventually([&] { return variable(76) > 0; }));  // the setting the knob steps from
   EventReader events(served_.port());
   const int altimeter = instance_of("Altimetro");
   ASSERT_TRUE(eventually([&] { return events.status() == 200; }));
 
-  // The knob's left half (0x1015C): a hundredth of an inch down.
+  // The knob's left half (0x1015C) steps a hundredth of an inch down, and
+  // repeats while held: once or more between down and up, each a write.
   const std::string press =
       R"({"instance": )" + std::to_string(altimeter) + R"(, "x": 20, "y": 270, "action": )";
   ASSERT_EQ(client_.post("/api/mouse", press + R"("down"})").status, 200);
   ASSERT_EQ(client_.post("/api/mouse", press + R"("up"})").status, 200);
   ASSERT_TRUE(eventually([&] { return stages_of(events, 1).size() >= 2; })) << served_.errors();
-  std::vector<Json> stages = stages_of(events, 1);
-  EXPECT_EQ(stages[0]["stage"], "sent");
-  EXPECT_EQ(stages[0]["binding"], "altimeter-setting-down");
-  EXPECT_EQ(stages[0]["property"], kInhg);
-  EXPECT_EQ(stages[0]["key_event"], 65884);
-  EXPECT_EQ(stages[1]["stage"], "confirmed") << stages[1].dump();
-  const double written = stages[0]["value"].get<double>();
-  EXPECT_NEAR(stages[1]["answer"].get<double>(), written, 1e-6);
-  EXPECT_NEAR(std::stod(*flightgear_.value_of(kInhg)), written, 1e-6);
+  std::this_thread::sleep_for(300ms);
+  int writes = 1;
+  while (!stages_of(events, writes + 1).empty()) ++writes;
+  ASSERT_TRUE(eventually([&] { return stages_of(events, writes).size() >= 2; }));
+  double before = 0;
+  for (int write = 1; write <= writes; ++write) {
+    const std::vector<Json> stages = stages_of(events, write);
+    ASSERT_EQ(stages.size(), 2u);
+    EXPECT_EQ(stages[0]["stage"], "sent");
+    EXPECT_EQ(stages[0]["binding"], "altimeter-setting-down");
+    EXPECT_EQ(stages[0]["property"], kInhg);
+    EXPECT_EQ(stages[0]["key_event"], 65884);
+    EXPECT_EQ(stages[1]["stage"], "confirmed") << stages[1].dump();
+    EXPECT_NEAR(stages[1]["answer"].get<double>(), stages[0]["value"].get<double>(), 1e-6);
+    if (write > 1) {
+      EXPECT_NEAR(stages[0]["value"].get<double>(), before - 0.01, 1e-6);
+    }
+    before = stages[0]["value"].get<double>();
+  }
+  EXPECT_NEAR(std::stod(*flightgear_.value_of(kInhg)), before, 1e-6);
 
-  // A script's click is a gauge's key event too: the write goes on from the last.
+  // A script's click is a gauge's key event too: one write, on from the last.
   const std::string script = "use " + std::to_string(altimeter) + "\nclick 20 270\n";
   ASSERT_EQ(client_.post("/api/script", script, "text/plain").status, 200);
-  ASSERT_TRUE(eventually([&] { return stages_of(events, 2).size() >= 2; }));
-  stages = stages_of(events, 2);
+  ASSERT_TRUE(eventually([&] { return stages_of(events, writes + 1).size() >= 2; }));
+  const std::vector<Json> stages = stages_of(events, writes + 1);
   EXPECT_EQ(stages[1]["stage"], "confirmed") << stages[1].dump();
-  EXPECT_NEAR(stages[1]["answer"].get<double>(), written - 0.01, 1e-6);
+  EXPECT_NEAR(stages[1]["answer"].get<double>(), before - 0.01, 1e-6);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(stages_of(events, writes + 2).empty());
 }
 
 TEST_F(ServedWithFlightGear, LostFeedSetsItsFailureAndRepairsOnlyItsOwn) {
