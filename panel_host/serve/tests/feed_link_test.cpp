@@ -4,7 +4,11 @@
 // and the mapping's lost failure set while FlightGear is gone and repaired
 // when it is back, but never one a user set.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -154,6 +158,28 @@ TEST_F(ServedWithFlightGear, LostFeedSetsItsFailureAndRepairsOnlyItsOwn) {
   ASSERT_TRUE(eventually([&] { return feed_is("live"); }));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(failed(kLostFailure));
+}
+
+// --record writes what the web-server feed set, as it does for any other source.
+TEST(ServedWithFlightGearRecorded, TheRecordingHasTheFeedsValues) {
+  FakeFlightGear flightgear;
+  const std::string recording =
+      (std::filesystem::temp_directory_path() / ("feed_" + std::to_string(::getpid()) + ".script")).string();
+  {
+    ServedPanel served({CORVEL1_MODULE, "Altimetro", "--flightgear", flightgear.address(), "--protocol",
+                        FLIGHTGEAR_DIR "/panel-vars.xml", "--record", recording});
+    const Client client = served.client();
+    ASSERT_TRUE(
+        eventually([&] { return json_of(client.get("/api/session"))["feed"]["records"].get<int>() >= 10; }));
+    EXPECT_EQ(served.stop(SIGTERM), 0);
+  }
+  std::ifstream in(recording);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(recording);
+  // The recorded session flies at about 3,126 ft with the altimeter at 29.92, written as %.2f and %.3f.
+  EXPECT_NE(text.find("set 74 312"), std::string::npos) << text;
+  EXPECT_NE(text.find("set 76 29.92\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("wait "), std::string::npos) << text;
 }
 
 TEST(ServedWithoutFeed, SessionFeedIsNull) {
