@@ -25,8 +25,9 @@ void check_pairs(const ServeArguments& arguments) {
   const ServerSettings& server = arguments.server;
   const PlaybackSettings& playback = server.panel.playback;
   if (server.flightgear.empty() != server.protocol.empty())
-    throw HostError(server.flightgear.empty() ? "--protocol: give --flightgear udp:[ADDR:]PORT too"
-                                              : "--flightgear: give --protocol FILE.xml too");
+    throw HostError(server.flightgear.empty()
+                        ? "--protocol: give --flightgear udp:[ADDR:]PORT or http://HOST:PORT too"
+                        : "--flightgear: give --protocol FILE.xml too");
   std::error_code error;
   if (!playback.replay.empty() && !playback.record.empty() &&
       (playback.replay == playback.record ||
@@ -83,9 +84,13 @@ CommandEntry add_serve_command(CLI::App& app) {
   add_gauge_folders(command, source);
   add_strict(command, source);
   add_gauge_timeout(command, source);
-  command->add_option("--flightgear", server.flightgear,
-                      "Live FlightGear feed: udp:[ADDR:]PORT (loopback unless ADDR is given)");
-  command->add_option("--protocol", server.protocol, "The feed's generic-protocol file (FILE.xml)");
+  command->add_option(
+      "--flightgear", server.flightgear,
+      "Live FlightGear feed: http://HOST:PORT (its web server, fgfs --httpd=PORT; knobs write "
+      "back) or udp:[ADDR:]PORT (its generic protocol; loopback unless ADDR is given)");
+  command->add_option(
+      "--protocol", server.protocol,
+      "The feed's mapping: a FlightGear generic-protocol file with the host's additions (MAPPING.xml)");
   command->add_option("--record", server.panel.playback.record,
                       "Write every change of the variables to FILE as a script");
   command->add_option("--replay", server.panel.playback.replay,

@@ -288,13 +288,4 @@ std::vector<WriteOutcome> UdpFeed::take_write_outcomes(Clock::time_point now) {
   return writes_.take(now);
 }
 
-FeedStats UdpFeed::stats(Clock::time_point now) const {
-  const FeedStatus status = this->status(now);
-  return {.records = status.records,
-          .records_per_second = status.records_per_second,
-          .last_record_age = status.age,
-          .skipped = status.skipped,
-          .last_skip_reason = status.last_skip};
-}
-
 }  // namespace panel_host::feeds

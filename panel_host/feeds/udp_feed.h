@@ -36,15 +36,6 @@ struct UdpFeedSettings {
   FeedClock::duration lost_after = std::chrono::seconds(1);
 };
 
-// What serve's status line reads today; status() has it all.
-struct FeedStats {
-  std::uint64_t records = 0;
-  double records_per_second = 0;
-  std::optional<double> last_record_age;
-  std::uint64_t skipped = 0;
-  std::string last_skip_reason;
-};
-
 class UdpFeed final : public Feed {
  public:
   using Clock = FeedClock;
@@ -68,11 +59,6 @@ class UdpFeed final : public Feed {
   const std::vector<std::int32_t>& lost_failures() const override {
     return decoder_.protocol().lost_failures;
   }
-
-  // Serve's present calls; the time is not needed any more (records are
-  // timed as they arrive). Remove once serve takes Feed and FeedStatus.
-  std::optional<DecodedRecord> poll(Clock::time_point) { return poll(); }
-  FeedStats stats(Clock::time_point now = Clock::now()) const;
 
  private:
   // A datagram's sender: family, address and port.

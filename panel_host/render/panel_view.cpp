@@ -110,7 +110,7 @@ void PanelView::lay_out() {
     if (slot.instance != nullptr && slot.instance->alive() && (window_ == nullptr || slot.instance->size()))
       add_gauge(*slot.instance, slot.box);
     else if (slot.instance != nullptr && slot.instance->alive())
-      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name));
+      add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name), slot.number);
     else if (slot.instance == nullptr && window_ != nullptr)
       add_placeholder(slot.box, placeholder_label(slot.module_name + "!" + slot.gauge_name), slot.number);
   }

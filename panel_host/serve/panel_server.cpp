@@ -6,8 +6,9 @@
 #include <stdexcept>
 
 #include "common/host_error.h"
+#include "feed_link.h"
+#include "feeds/feed.h"
 #include "feeds/generic_protocol.h"
-#include "feeds/udp_feed.h"
 #include "http_api.h"
 #include "net/access_policy.h"
 #include "panel_thread.h"
@@ -33,24 +34,15 @@ bool is_wildcard(const std::string& address) {
   return address == "0.0.0.0" || address == "::" || address == "[::]";
 }
 
-// Sets the variables of the newest record each frame, and tells the page
-// how the feed is doing once a second.
-FrameSource feed_source(std::shared_ptr<feeds::UdpFeed> feed, PanelThread& panel) {
-  return [feed = std::move(feed), &panel,
-          next_status = std::chrono::steady_clock::time_point()](Session& session) mutable {
-    const auto now = std::chrono::steady_clock::now();
-    if (const std::optional<feeds::DecodedRecord> record = feed->poll(now))
-      for (const feeds::VariableValue& value : record->values) session.set_variable(value.id, value.value);
-    if (now < next_status) return;
-    next_status = now + std::chrono::seconds(1);
-    const feeds::FeedStats stats = feed->stats(now);
-    panel.send_feed_status({{"source", feed->name()},
-                            {"records", stats.records},
-                            {"records_per_second", stats.records_per_second},
-                            {"age", stats.last_record_age ? Json(*stats.last_record_age) : Json(nullptr)},
-                            {"skipped", stats.skipped},
-                            {"last_skip", stats.last_skip_reason}});
-  };
+// The feed --flightgear names, read with the --protocol mapping.
+std::shared_ptr<FeedLink> open_feed_link(const ServerSettings& options) {
+  if (options.flightgear.empty()) return nullptr;
+  feeds::GenericProtocol mapping = feeds::read_generic_protocol(options.protocol);
+  try {
+    return std::make_shared<FeedLink>(feeds::open_feed(options.flightgear, std::move(mapping)));
+  } catch (const HostError& error) {
+    throw HostError(std::string("--flightgear: ") + error.what());
+  }
 }
 
 // Who may use the server, checked before anything opens: the token (made
@@ -103,12 +95,7 @@ int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::o
 
   WindowStreams streams;
   PanelThread panel(streams);
-  std::shared_ptr<feeds::UdpFeed> feed;
-  if (!options.flightgear.empty()) {
-    feed = std::make_shared<feeds::UdpFeed>(feeds::read_generic_protocol(options.protocol),
-                                            feeds::parse_feed_address(options.flightgear));
-    settings.frame_sources.push_back(feed_source(feed, panel));
-  }
+  settings.feed = open_feed_link(options);
   panel.start(settings, messages);
 
   const std::vector<std::string> own_addresses(
@@ -130,7 +117,10 @@ int serve_until_stopped(const ServerSettings& options, std::ostream& out, std::o
       messages << " http://" << url_host(address) << ":" << server.port() << "/";
     messages << '\n';
   }
-  if (feed) messages << "panel-host: listening for FlightGear on " << feed->name() << "\n";
+  if (const std::shared_ptr<FeedLink>& feed = settings.feed)
+    messages << (feed->name().starts_with("udp:") ? "panel-host: listening for FlightGear on "
+                                                  : "panel-host: reading FlightGear's web server at ")
+             << feed->name() << "\n";
 
   // Until a stop signal: once a second, memory that clients which left held
   // goes back to the system.

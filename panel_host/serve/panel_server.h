@@ -22,8 +22,8 @@ struct ServerSettings {
   // have one made, or the token itself.
   std::string token;
   bool read_only = false;
-  std::string flightgear;  // udp:[ADDR:]PORT; empty: no feed
-  std::string protocol;    // the feed's generic-protocol file
+  std::string flightgear;  // udp:[ADDR:]PORT or http://HOST[:PORT]; empty: no feed
+  std::string protocol;    // the feed's mapping file
   bool announce = true;    // print the `serving URL` line (a restarted worker does not)
 };
 

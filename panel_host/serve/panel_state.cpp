@@ -88,7 +88,11 @@ std::string stream_json(const Json& value) {
 }
 
 PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::ostream& warnings)
-    : events_(events), warnings_(warnings), scale_(settings.scale), sources_(settings.frame_sources) {
+    : events_(events),
+      warnings_(warnings),
+      scale_(settings.scale),
+      sources_(settings.frame_sources),
+      feed_(settings.feed) {
   std::ifstream script;
   if (!settings.script.empty()) {
     check_input_file(settings.script);
@@ -183,6 +187,7 @@ void PanelState::tick() {
     next_file_check_ = now + kFileCheckInterval;
     check_modules();
   }
+  if (feed_) feed_->before_frame(session(), events_, time());
   for (const FrameSource& source : sources_) source(session());
   if (const std::optional<std::string> failed = playback_->before_frame())
     publish("replay-error", {{"time", time()}, {"error", *failed}});
@@ -383,7 +388,8 @@ Json PanelState::session_json(std::size_t window) {
           {"variables", variables},
           {"failure_keys", live.failure_keys()},
           {"failed", Json(std::vector<std::int32_t>(failed.begin(), failed.end()))},
-          {"night", live.night()}};
+          {"night", live.night()},
+          {"feed", feed_ ? feed_->status_json() : Json(nullptr)}};
 }
 
 void PanelState::send_session_if_changed() {
@@ -407,12 +413,8 @@ std::string PanelState::state_text() {
 }
 
 void PanelState::send_click(const event::Click& click) {
-  const Json instance = click.instance ? Json(*click.instance) : Json(session().current_number());
-  if (!click.key_events.empty()) {
-    Json sent = Json::array();
-    for (const KeyEvent& key : click.key_events) sent.push_back({key.id, key.value});
-    publish("keys", {{"time", time()}, {"instance", instance}, {"events", sent}});
-  }
+  const int instance = click.instance.value_or(session().current_number());
+  send_keys(click.key_events, 0, instance);
   if (click.callbacks > 0)
     publish("callback", {{"time", time()},
                          {"instance", instance},
@@ -423,11 +425,28 @@ void PanelState::send_click(const event::Click& click) {
 
 void PanelState::send_stray_keys() {
   const auto& keys = session().host().key_events();
-  if (keys.size() <= keys_seen_) return;
-  Json sent = Json::array();
-  for (std::size_t i = keys_seen_; i < keys.size(); ++i) sent.push_back({keys[i].id, keys[i].value});
+  const std::size_t from = keys_seen_;
   keys_seen_ = keys.size();
-  publish("keys", {{"time", time()}, {"instance", nullptr}, {"events", sent}});
+  send_keys(keys, from, std::nullopt);
+}
+
+void PanelState::send_keys(const std::vector<KeyEvent>& keys, std::size_t from, std::optional<int> instance) {
+  if (keys.size() <= from) return;
+  Json sent = Json::array();
+  for (std::size_t i = from; i < keys.size(); ++i) sent.push_back({keys[i].id, keys[i].value});
+  publish("keys",
+          {{"time", time()}, {"instance", instance ? Json(*instance) : Json(nullptr)}, {"events", sent}});
+  if (!feed_) return;
+  const std::string gauge = instance ? gauge_name(*instance) : std::string();
+  for (std::size_t i = from; i < keys.size(); ++i) feed_->key_sent(keys[i].id, gauge);
+}
+
+std::string PanelState::gauge_name(int instance) {
+  const auto slot = std::find_if(session().slots().begin(), session().slots().end(),
+                                 [&](const PanelSlot& each) { return each.number == instance; });
+  if (slot != session().slots().end()) return slot->gauge_name;
+  const GaugeInstance* made = session().host().instance(instance);
+  return made != nullptr && made->gauge().name != nullptr ? made->gauge().name : "";
 }
 
 ScriptOutcome PanelState::run_script(const std::string& text) {

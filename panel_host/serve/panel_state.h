@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "feed_link.h"
 #include "frame_damage.h"
 #include "launch/session_source.h"
 #include "panel_events.h"
@@ -38,6 +39,8 @@ struct ServeSettings {
   std::string script;  // carried out before serving; empty: none
   // Run on the panel thread before every frame, in this order.
   std::vector<FrameSource> frame_sources;
+  // A live FlightGear feed (--flightgear), before the frame sources; null: none.
+  std::shared_ptr<FeedLink> feed;
   PlaybackSettings playback;
   // Under a supervisor: where the state goes, and what an earlier worker left.
   WorkerMirror* mirror = nullptr;
@@ -150,6 +153,12 @@ class PanelState {
   void send_session_if_changed();
   void send_click(const event::Click& click);
   void send_stray_keys();
+  // The key events from `from` on, sent by `instance` (none: not by a
+  // press): to the pages, and to the feed, which writes the bound ones.
+  void send_keys(const std::vector<KeyEvent>& keys, std::size_t from, std::optional<int> instance);
+  // The gauge's name as the panel names it (a key binding may name it); an
+  // instance a script made goes by its gauge's own name.
+  std::string gauge_name(int instance);
   void publish(std::string_view name, const Json& data);
   // Each gauge fault the session set aside: told on standard error and, as
   // a `fault` message, to every page.
@@ -170,6 +179,7 @@ class PanelState {
   std::unique_ptr<ScriptRunner> runner_;
   CollectedEvents states_;  // reused every frame
   std::vector<FrameSource> sources_;
+  std::shared_ptr<FeedLink> feed_;
   std::unique_ptr<Playback> playback_;
   int frames_since_replay_status_ = 0;
   std::optional<HeldButton> held_;

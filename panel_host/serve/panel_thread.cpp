@@ -57,11 +57,6 @@ void PanelThread::add_frame_source(FrameSource source) {
   call([source = std::move(source)](PanelState& state) { state.add_frame_source(source); });
 }
 
-void PanelThread::send_feed_status(const Json& status) {
-  if (events_.has_clients(PanelEvents::kEveryWindow))
-    events_.publish(PanelEvents::kEveryWindow, "feed", stream_json(status));
-}
-
 void PanelThread::run(const ServeSettings& settings, std::ostream& warnings, std::promise<void>& opened) {
   try {
     state_ = std::make_unique<PanelState>(settings, events_, warnings);

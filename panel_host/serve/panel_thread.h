@@ -97,9 +97,6 @@ class PanelThread {
   // Sources that set host variables before each frame (also given in the
   // settings, to run from the first frame).
   void add_frame_source(FrameSource source);
-  // A `feed` message to every event stream client: {"records_per_second",
-  // "age", "skipped", "last_skip"}. Any thread may send it.
-  void send_feed_status(const Json& status);
 
  private:
   // A command gets the state, or null when the panel stopped before it ran.

@@ -1,5 +1,6 @@
 #include "fake_flightgear.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -120,6 +121,7 @@ class FakeFlightGear::Impl {
   explicit Impl(FakeFlightGearOptions options)
       : options_(std::move(options)), work_(asio::make_work_guard(io_)), acceptor_(io_), frame_timer_(io_) {
     acceptor_.open(tcp::v4());
+    keep_from_children();
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     acceptor_.listen();
@@ -150,6 +152,7 @@ class FakeFlightGear::Impl {
   void start() {
     run_here([this] {
       acceptor_.open(tcp::v4());
+      keep_from_children();
       acceptor_.set_option(tcp::acceptor::reuse_address(true));
       acceptor_.bind(tcp::endpoint(asio::ip::address_v4::loopback(), port_));
       acceptor_.listen();
@@ -175,6 +178,10 @@ class FakeFlightGear::Impl {
   }
 
  private:
+  // A test may start a program (serve) while the fake runs: the listening
+  // socket must not live on in it, or the port stays taken after stop().
+  void keep_from_children() { ::fcntl(acceptor_.native_handle(), F_SETFD, FD_CLOEXEC); }
+
   void run_here(const std::function<void()>& work) {
     std::promise<void> done;
     asio::post(io_, [&] {

@@ -2,6 +2,7 @@
 
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { EventLog } from './event-log.js';
+import { FeedView } from './feed-view.js';
 import { FaultMarks } from './fault-marks.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay, MouseOverlay } from './overlay.js';
@@ -26,6 +27,7 @@ const mouseOverlay = new MouseOverlay($('mouse-canvas'), picture);
 const store = new StateStore();
 const inspector = new Inspector($('inspector'), store);
 const log = new EventLog($('log'));
+const feedView = new FeedView($('feed-status'), $('feed-cover'));
 const faultMarks = new FaultMarks($('fault-marks'));
 const variableSender = new Throttle(
   (values) => postJson('/api/variables', values),
@@ -113,6 +115,7 @@ function applySession(next) {
   const running = new Set(instances.filter((i) => !i.problem).map((i) => i.instance));
   for (const [message, instance] of faultsTold) if (running.has(instance)) faultsTold.delete(message);
   fillGaugeList(session.instances || []);
+  feedView.show(session.feed || null);
 }
 
 // A resized canvas starts blank: draw the current picture whole.
@@ -358,26 +361,10 @@ function listen() {
     else notify(`reloaded ${message.module}`, 'success');
   });
   on('fault', (message) => logFault(message));
-  on('feed', (message) => showFeed(message));
+  on('feed', (message) => feedView.show(message));
+  on('feed-write', (message) => log.write(message));
   on('replay', (message) => replay.show(message));
   on('replay-error', (message) => notify(`replay: ${message.error}`, 'error'));
-}
-
-function showFeed(feed) {
-  const status = $('feed-status');
-  status.hidden = false;
-  status.title = feed.source || '';
-  if (feed.age === null || feed.age === undefined) {
-    status.textContent = `feed ${feed.source || ''}: waiting for records`;
-    status.dataset.state = 'stale';
-    return;
-  }
-  const rate = Number(feed.records_per_second).toFixed(1);
-  const age = Number(feed.age).toFixed(2);
-  let text = `feed ${rate} rec/s · age ${age} s`;
-  if (feed.skipped) text += ` · skipped ${feed.skipped}${feed.last_skip ? ` (${feed.last_skip})` : ''}`;
-  status.textContent = text;
-  status.dataset.state = feed.age > 2 ? 'stale' : 'live';
 }
 
 // ---- once per animation frame: count what is shown, refresh the inspector

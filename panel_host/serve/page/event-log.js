@@ -1,4 +1,4 @@
-// The log of key events sent and mouse callbacks run.
+// The log of key events sent, mouse callbacks run and writes to FlightGear.
 
 const longest = 500;
 
@@ -20,6 +20,19 @@ export class EventLog {
   callback(message) {
     const times = message.count > 1 ? ` ×${message.count}` : '';
     this.add(message.time, message.instance, 'callback', [span('key-id', `rectangle ${message.rect}${times}`)]);
+  }
+
+  // A knob's write to FlightGear, at each stage: sent, then confirmed or failed.
+  write(message) {
+    const parts = [span(`write-stage write-${message.stage}`, message.stage)];
+    if (message.value !== null && message.value !== undefined) parts.push(span('write-value', `${message.value}`));
+    if (message.reason) parts.push(span('write-reason', message.reason));
+    // Under them: FlightGear's answer, and what was written where.
+    const target = span('write-target', `${message.binding} → ${message.property}`);
+    if (message.stage !== 'sent' && message.answer !== null && message.answer !== undefined)
+      target.prepend(span('write-answer', `FlightGear: ${message.answer}`), ' · ');
+    parts.push(target);
+    this.add(message.time, null, 'write', parts);
   }
 
   // A gauge's fault: what it did and where; its module is set aside.

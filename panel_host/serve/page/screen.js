@@ -5,11 +5,13 @@
 // server goes away.
 
 import { getJson, postJson, Sequence, Throttle } from './api.js';
+import { FeedView } from './feed-view.js';
 import { cssCursor, decodeRegion, hitInstance } from './picture.js';
 
 const canvas = document.getElementById('screen');
 const tooltip = document.getElementById('screen-tooltip');
 const statusNote = document.getElementById('screen-status');
+const feed = new FeedView(null, document.getElementById('screen-feed'));
 
 // "/screen/NAME": the window as --window names it; none: the first.
 const named = decodeURIComponent(location.pathname.replace(/^\/screen\/?/, ''));
@@ -159,6 +161,7 @@ async function connect() {
     const first = await getJson(`/api/session${query}`);
     session = first;
     setSize(first.size);
+    feed.show(first.feed || null);
   } catch (error) {
     retry(String(error.message || error));
     return;
@@ -188,6 +191,10 @@ function listen() {
   events.addEventListener('frame', (event) => {
     heard();
     applyFrame(JSON.parse(event.data));
+  });
+  events.addEventListener('feed', (event) => {
+    heard();
+    feed.show(JSON.parse(event.data));
   });
 }
 

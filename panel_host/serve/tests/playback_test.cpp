@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"bad_feed_address",
          {"--flightgear", "tcp:5500", "--protocol", FLIGHTGEAR_DIR "/panel-vars.xml"},
          "tcp:5500"},
+        {"bad_feed_names_both_forms",
+         {"--flightgear", "127.0.0.1:8080", "--protocol", FLIGHTGEAR_DIR "/panel-vars.xml"},
+         "nor http://HOST:PORT (its web server)"},
     }),
     [](const auto& named) { return std::string(named.param.name); });
 

@@ -35,26 +35,30 @@ fs::path fault_panel() {
   return folder / "panel.cfg";
 }
 
-// A GET answered as JSON, tried again while no worker answers (one is being
-// replaced).
-Json get_json(const Client& client, const std::string& target) {
+// A request sent again while no worker takes it: refused connections and
+// 503 answers mean a new worker is on its way.
+template <class Send>
+serve_test::Reply retried(Send send) {
   const auto until = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    const serve_test::Reply reply = client.get(target);
-    if (reply.status == 200 || std::chrono::steady_clock::now() > until) return json_of(reply);
+    serve_test::Reply reply{};
+    try {
+      reply = send();
+    } catch (const std::exception&) {
+      if (std::chrono::steady_clock::now() > until) throw;
+    }
+    if ((reply.status != 0 && reply.status != 503) || std::chrono::steady_clock::now() > until) return reply;
     std::this_thread::sleep_for(50ms);
   }
 }
 
+Json get_json(const Client& client, const std::string& target) {
+  return json_of(retried([&] { return client.get(target); }));
+}
+
 int post_status(const Client& client, const std::string& target, const std::string& body,
                 const std::string& type = "application/json") {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    const int status = client.post(target, body, type).status;
-    if (status != 0 && status != 503) return status;
-    if (std::chrono::steady_clock::now() > until) return status;
-    std::this_thread::sleep_for(50ms);
-  }
+  return retried([&] { return client.post(target, body, type); }).status;
 }
 
 double altimeter_angle(const Client& client) {
@@ -140,9 +144,9 @@ TEST_P(ServedGaugeFault, CostsThatGaugeAndTheSessionGoesOn) {
   EXPECT_EQ(post_status(client, "/api/mouse", R"({"instance": 2, "x": 10, "y": 10, "action": "down"})"), 400);
 
   // The other gauge, the variables, night and failures carry on.
+  const Json session = get_json(client, "/api/session");  // a worker serves by then
   EventReader stream(served.port());
   ASSERT_GE(stream.wait_for("frame", 0, 10s), 0);
-  const Json session = get_json(client, "/api/session");
   EXPECT_EQ(session["night"], true);
   EXPECT_EQ(session["failed"], Json::array({99}));
   EXPECT_EQ(session["instances"][1]["fault"]["fault"], fault.kind);
