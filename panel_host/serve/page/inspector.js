@@ -92,9 +92,11 @@ export class Inspector {
       return;
     }
     if (this.rows.length !== elements.length) this.build(elements.length);
-    if (this.dirty) {
+    // New text at most ten times a second: each lays the page out again.
+    if (this.dirty && performance.now() - (this.shownAt || 0) >= 100) {
       elements.forEach((element, i) => this.rows[i].show(element));
       this.dirty = false;
+      this.shownAt = performance.now();
     }
     const now = this.store.now();
     const history = this.store.history.get(this.instance) || [];
