@@ -3,7 +3,9 @@
 // 0, 0, 0, 0. PNG files and the page's pixels are written from these.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace panel_host {
 
@@ -23,9 +25,21 @@ inline void write_straight_rgba(std::uint32_t pixel, unsigned char* out) {
   out[3] = static_cast<unsigned char>(alpha);
 }
 
-// `width` pixels into 4 × `width` bytes.
+// `width` pixels into 4 × `width` bytes; opaque ones (most of a panel) are
+// only reordered.
 inline void write_straight_rgba(const std::uint32_t* pixels, int width, unsigned char* out) {
-  for (int x = 0; x < width; ++x, out += 4) write_straight_rgba(pixels[x], out);
+  for (int x = 0; x < width; ++x, out += 4) {
+    const std::uint32_t pixel = pixels[x];
+    if constexpr (std::endian::native == std::endian::little) {
+      if (pixel >> 24 == 0xFF) {
+        // 0xFFRRGGBB to the bytes RR GG BB FF.
+        const std::uint32_t bytes = std::rotr(__builtin_bswap32(pixel), 8);
+        std::memcpy(out, &bytes, 4);
+        continue;
+      }
+    }
+    write_straight_rgba(pixel, out);
+  }
 }
 
 }  // namespace panel_host

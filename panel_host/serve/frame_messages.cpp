@@ -31,6 +31,7 @@ std::string json_frame_message(const FrameStamp& stamp, const FrameChanges& chan
 std::string binary_frame_message(const FrameStamp& stamp, const FrameChanges& changes,
                                  std::string_view states) {
   std::string message(4, '\0');
+  message.reserve(256 + 48 * changes.boxes.size() + states.size() + changes.runs.size());
   JsonText out(message, JsonText::Style::Compact);
   out.begin_object().key("frame").integer(stamp.frame).key("time").number(stamp.time);
   out.key("size").begin_array().integer(changes.width).integer(changes.height).end_array();

@@ -89,9 +89,9 @@ PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::
   opened_ = open_whole_panel(settings.source, warnings);
   Warnings drawing = printed_warnings(settings.source, warnings);
   if (opened_->shown.empty())
-    screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}});
+    screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}, {}});
   for (const PanelWindow* window : opened_->shown)
-    screens_.push_back({std::make_unique<PanelView>(session(), *window, scale_, drawing), {}, {}});
+    screens_.push_back({std::make_unique<PanelView>(session(), *window, scale_, drawing), {}, {}, {}});
   for (const Screen& screen : screens_) windows_.list.push_back(describe_window(*screen.view));
   windows_.first = opened_->first_shown;
   runner_ = std::make_unique<ScriptRunner>(session(), collected_);

@@ -42,6 +42,21 @@ void append_run(std::string& out, std::uint32_t first, const std::uint32_t* pixe
   write_straight_rgba(pixels, count, reinterpret_cast<unsigned char*>(out.data() + at));
 }
 
+// The first pixel from `x` on where `now` and `was` differ, or `count`.
+// Blocks of pixels are compared whole first: most of a damaged row is
+// unchanged.
+int first_difference(const std::uint32_t* now, const std::uint32_t* was, int x, int count) {
+  constexpr int kBlock = 16;
+  while (x + kBlock <= count) {
+    std::uint32_t differ = 0;
+    for (int i = 0; i < kBlock; ++i) differ |= now[x + i] ^ was[x + i];
+    if (differ != 0) break;
+    x += kBlock;
+  }
+  while (x < count && now[x] == was[x]) ++x;
+  return x;
+}
+
 DeviceRect clipped(const DeviceRect& region, int width, int height) {
   const int left = std::max(region.x, 0), top = std::max(region.y, 0);
   const int right = std::min(region.x + region.width, width);
@@ -66,7 +81,7 @@ FrameChanges SentPicture::take(cairo_surface_t* frame, const std::vector<DeviceR
       if (std::memcmp(now, was, static_cast<std::size_t>(count) * 4) == 0) continue;
       int x = 0;
       while (x < count) {
-        while (x < count && now[x] == was[x]) ++x;
+        x = first_difference(now, was, x, count);
         if (x == count) break;
         const int start = x;
         int end = x + 1;  // past the last changed pixel

@@ -92,11 +92,13 @@ export class Inspector {
       return;
     }
     if (this.rows.length !== elements.length) this.build(elements.length);
-    // New text at most ten times a second: each lays the page out again.
-    if (this.dirty && performance.now() - (this.shownAt || 0) >= 100) {
+    // At most ten times a second: new text lays the page out again, and each
+    // trend redrawn is one more canvas for the page's next frame.
+    if (performance.now() - (this.shownAt || 0) < 100) return;
+    this.shownAt = performance.now();
+    if (this.dirty) {
       elements.forEach((element, i) => this.rows[i].show(element));
       this.dirty = false;
-      this.shownAt = performance.now();
     }
     const now = this.store.now();
     const history = this.store.history.get(this.instance) || [];

@@ -1,6 +1,6 @@
 // The changed pixels of a frame: the runs a page writes into the picture it
 // holds must leave it equal to the frame, and carry little besides.
-#include "sent_picture.h"
+#include "serve/sent_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame_messages.h"
+#include "serve/frame_messages.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void set_pixel(cairo_surface_t* surface, int x, int y, std::uint32_t argb) {
   cairo_surface_mark_dirty(surface);
 }
 
-struct Run {
+struct PixelRun {
   std::uint32_t first, count;
 };
 
@@ -42,12 +42,12 @@ std::uint32_t read_u32(const std::string& bytes, std::size_t at) {
 }
 
 // What a page does: writes each run into the straight RGBA picture it holds.
-std::vector<Run> apply(const FrameChanges& changes, std::vector<unsigned char>& held) {
+std::vector<PixelRun> apply_runs(const FrameChanges& changes, std::vector<unsigned char>& held) {
   held.resize(static_cast<std::size_t>(changes.width) * changes.height * 4);
-  std::vector<Run> runs;
+  std::vector<PixelRun> runs;
   std::size_t at = 0;
   while (at < changes.runs.size()) {
-    const Run run{read_u32(changes.runs, at), read_u32(changes.runs, at + 4)};
+    const PixelRun run{read_u32(changes.runs, at), read_u32(changes.runs, at + 4)};
     at += 8;
     EXPECT_LE(at + run.count * 4, changes.runs.size());
     EXPECT_LE((run.first + run.count) * 4, held.size());
@@ -62,7 +62,7 @@ std::vector<Run> apply(const FrameChanges& changes, std::vector<unsigned char>& 
 std::vector<unsigned char> straight(cairo_surface_t* surface) {
   SentPicture fresh;
   std::vector<unsigned char> held;
-  apply(fresh.take_whole(surface), held);
+  apply_runs(fresh.take_whole(surface), held);
   return held;
 }
 
@@ -84,12 +84,12 @@ TEST_P(SentPictureChanges, RunsBringTheHeldPictureToTheFrame) {
       set_pixel(frame.get(), x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 6 + y));
   SentPicture sent;
   std::vector<unsigned char> held;
-  apply(sent.take_whole(frame.get()), held);
+  apply_runs(sent.take_whole(frame.get()), held);
   EXPECT_EQ(held, straight(frame.get()));
 
   for (const auto& [x, y] : change.pixels) set_pixel(frame.get(), x, y, change.argb);
   const FrameChanges changes = sent.take(frame.get(), {{0, 0, 20, 20}, {20, 0, 20, 20}});
-  const std::vector<Run> runs = apply(changes, held);
+  const std::vector<PixelRun> runs = apply_runs(changes, held);
   EXPECT_EQ(held, straight(frame.get()));
   EXPECT_EQ(runs.size(), change.runs);
   if (change.box.empty()) {
@@ -113,7 +113,9 @@ const ChangeCase kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, SentPictureChanges, testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ChangeCase>& change) {
+                           return std::string(change.param.name);
+                         });
 
 TEST(SentPicture, StraightPixelsAreThoseOfThePng) {
   Surface frame = blank(2, 1);
@@ -134,7 +136,7 @@ TEST(SentPicture, AFrameOfAnotherSizeIsSentWhole) {
   ASSERT_EQ(changes.boxes.size(), 1u);
   EXPECT_EQ(changes.boxes[0], (DeviceRect{0, 0, 6, 5}));
   std::vector<unsigned char> held;
-  EXPECT_EQ(apply(changes, held).size(), 1u);
+  EXPECT_EQ(apply_runs(changes, held).size(), 1u);
 }
 
 TEST(SentPicture, RegionsBeyondTheFrameAreClipped) {

@@ -197,7 +197,9 @@ TEST_F(TwoScreens, BinaryFramesComeOverAWebSocket) {
     if (message->rfind(R"({"event")", 0) == 0) continue;  // a text message: variables
     const Json next = Json::parse(message->substr(4, u32_at(*message, 0)));
     changed = !next["regions"].empty();
-    if (changed) EXPECT_LT(message->size(), whole->size() / 4) << "only what changed";
+    if (changed) {
+      EXPECT_LT(message->size(), whole->size() / 4) << "only what changed";
+    }
   }
   socket.close();
 }
