@@ -47,12 +47,7 @@ void append_run(std::string& out, std::uint32_t first, const std::uint32_t* pixe
 // unchanged.
 int first_difference(const std::uint32_t* now, const std::uint32_t* was, int x, int count) {
   constexpr int kBlock = 16;
-  while (x + kBlock <= count) {
-    std::uint32_t differ = 0;
-    for (int i = 0; i < kBlock; ++i) differ |= now[x + i] ^ was[x + i];
-    if (differ != 0) break;
-    x += kBlock;
-  }
+  while (x + kBlock <= count && std::memcmp(now + x, was + x, kBlock * 4) == 0) x += kBlock;
   while (x < count && now[x] == was[x]) ++x;
   return x;
 }

@@ -14,6 +14,7 @@
 #include "launch/session_source.h"
 #include "render/panel_view.h"
 #include "render/png_writer.h"
+#include "runtime/variable_catalogue.h"
 #include "script/script_runner.h"
 #include "serve/base64.h"
 #include "serve/frame_damage.h"
@@ -58,6 +59,19 @@ struct DemoPanel {
     variables.set(70, 546 * std::sin(step / 20));
     variables.set(390, 2300 + 100 * std::sin(step / 10));
   }
+  // Every variable the gauges read along its own sine over its range, as
+  // tools/measure-serve moves them.
+  void move_all() {
+    step += 1;
+    const double t = step / 60;
+    int i = 0;
+    for (const std::uint32_t id : opened->session->variable_ids()) {
+      const panel_host::VariableDescription range = panel_host::describe_variable(id, 0);
+      const double phase = 0.5 + 0.5 * std::sin(t * (0.4 + 0.13 * i) + i);
+      opened->host.variables().set(id, range.min + phase * (range.max - range.min));
+      ++i;
+    }
+  }
 };
 
 DemoPanel& demo() {
@@ -75,15 +89,19 @@ void ServedFrameSteady(benchmark::State& state) {
 }
 
 // A frame while needles, cards and drums move: run, painted and its damage
-// gathered (argument 0, the paint); and its message written as the stream
-// sends it: the changed pixels found and sent as binary runs (1), or as
-// JSON with PNG regions (2).
+// gathered (first argument 0, the paint); and its message written as the
+// stream sends it: the changed pixels found and sent as binary runs (1), or
+// as JSON with PNG regions (2). The second argument 1 moves every variable.
 void ServedFrameMoving(benchmark::State& state) {
   DemoPanel& panel = demo();
   const auto message = state.range(0);
+  const bool every_variable = state.range(1) != 0;
   double bytes = 0, pixels = 0, count = 0;
   for (auto _ : state) {
-    panel.move();
+    if (every_variable)
+      panel.move_all();
+    else
+      panel.move();
     cairo_surface_t* frame = panel.frame();
     const std::vector<panel_host::DeviceRect> regions = panel.damage.take();
     for (const panel_host::DeviceRect& region : regions) pixels += region.width * region.height;
@@ -158,7 +176,7 @@ void WholeFrameBinary(benchmark::State& state) {
 }
 
 BENCHMARK(ServedFrameSteady)->Unit(benchmark::kMillisecond);
-BENCHMARK(ServedFrameMoving)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServedFrameMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameStates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeFrameEncoded)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFrameBinary)->Unit(benchmark::kMillisecond);

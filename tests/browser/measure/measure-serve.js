@@ -2,8 +2,9 @@
 // one core, bytes the page receives per second, frames the page shows per
 // second and how often its canvas really changes (its pixels read and
 // compared at every animation frame), at 18 and 60 frames per second,
-// animating and steady, and at 60 animating with eight more event-stream
-// (Server-Sent Events) clients reading every message.
+// animating and steady, and at 60 animating with eight more clients
+// reading every message: event streams (Server-Sent Events), then screens
+// (WebSockets with binary frames).
 import { readFileSync } from 'node:fs';
 import os from 'node:os';
 import { chromium } from '@playwright/test';
@@ -72,20 +73,35 @@ function sampleCanvas() {
   requestAnimationFrame(sample);
 }
 
-// Event-stream clients that read every byte and show nothing; stop() ends them.
-function extraClients(url, count) {
+// More clients that read every byte and show nothing: event streams (JSON
+// frames with PNG regions) or screens (WebSockets with binary frames, as the
+// page and the screen pages take them). stop() ends them.
+function extraClients(url, count, kind) {
   const abort = new AbortController();
+  const sockets = [];
   for (let i = 0; i < count; ++i) {
+    if (kind === 'screens') {
+      const address = new URL('/api/events?frames=binary', url);
+      address.protocol = 'ws:';
+      const socket = new WebSocket(address);
+      socket.binaryType = 'arraybuffer';
+      socket.onmessage = () => {};
+      sockets.push(socket);
+      continue;
+    }
     fetch(new URL('/api/events', url), { signal: abort.signal })
       .then(async (response) => {
         for await (const chunk of response.body) void chunk;
       })
       .catch(() => {});
   }
-  return () => abort.abort();
+  return () => {
+    abort.abort();
+    for (const socket of sockets) socket.close();
+  };
 }
 
-async function measure(browser, rate, animated, extra = 0) {
+async function measure(browser, rate, animated, extra = 0, kind = 'event streams') {
   const server = await startServe([demoPanel, '--gauges', gaugesDir, '--rate', String(rate)]);
   const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
   let stop = () => {};
@@ -94,7 +110,7 @@ async function measure(browser, rate, animated, extra = 0) {
     await page.goto(server.url);
     await page.waitForFunction(() => window.panelStats && window.panelStats.framesShown > 0);
     await page.evaluate(sampleCanvas);
-    stopClients = extraClients(server.url, extra);
+    stopClients = extraClients(server.url, extra, kind);
     if (animated) {
       const session = await (await fetch(new URL('/api/session', server.url))).json();
       stop = animate(server.url, session.variables, rate);
@@ -111,6 +127,7 @@ async function measure(browser, rate, animated, extra = 0) {
       rate,
       panel: animated ? 'animating' : 'steady',
       extra,
+      kind,
       cpu: (ticksAfter - ticksBefore) / ticksPerSecond / elapsed,
       bytesPerSecond: (pageAfter.bytes - pageBefore.bytes) / elapsed,
       framesReceived: (pageAfter.framesReceived - pageBefore.framesReceived) / elapsed,
@@ -130,7 +147,8 @@ const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 
 const results = [];
 try {
   for (const rate of [18, 60]) for (const animated of [true, false]) results.push(await measure(browser, rate, animated));
-  results.push(await measure(browser, 60, true, 8));
+  results.push(await measure(browser, 60, true, 8, 'event streams'));
+  results.push(await measure(browser, 60, true, 8, 'screens'));
 } finally {
   await browser.close();
 }
@@ -142,7 +160,7 @@ console.log(`${os.cpus().length} cores, load average ${load}`);
 // CPU per frame sent hardly depends on the load; times the rate it projects
 // the share of a core that serving every frame would take on an idle machine.
 console.log(
-  'rate  panel      clients  server CPU (one core)  CPU ms/frame sent  projected at rate  KiB/s sent  frames/s received  frames/s shown  canvas changes/s  animation frames/s',
+  'rate  panel      clients               server CPU (one core)  CPU ms/frame sent  projected at rate  KiB/s sent  frames/s received  frames/s shown  canvas changes/s  animation frames/s',
 );
 for (const r of results) {
   const perFrame = r.framesReceived > 0 ? ((r.cpu * 1000) / r.framesReceived).toFixed(1) : '-';
@@ -150,7 +168,7 @@ for (const r of results) {
     [
       String(r.rate).padStart(4),
       r.panel.padEnd(9),
-      `1+${r.extra}`.padStart(7),
+      (r.extra ? `1+${r.extra} ${r.kind}` : '1').padEnd(20),
       `${(r.cpu * 100).toFixed(1).padStart(19)} %`,
       perFrame.padStart(17),
       (r.framesReceived > 0 ? `${((r.cpu / r.framesReceived) * r.rate * 100).toFixed(0)} %` : '-').padStart(17),
