@@ -144,6 +144,12 @@ JsonText& JsonText::null() {
   return *this;
 }
 
+JsonText& JsonText::raw(std::string_view json) {
+  separate();
+  out_ += json;
+  return *this;
+}
+
 JsonText& JsonText::json(const Json& value) {
   separate();
   if (spaced_)

@@ -34,7 +34,8 @@ class JsonText {
   JsonText& boolean(bool value);
   JsonText& string(std::string_view text);
   JsonText& null();
-  JsonText& json(const Json& value);  // as json_line
+  JsonText& json(const Json& value);     // as json_line
+  JsonText& raw(std::string_view json);  // a value already written as JSON text
 
  private:
   void separate();

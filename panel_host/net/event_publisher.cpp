@@ -23,15 +23,15 @@ bool is_event_name(std::string_view name) {
   });
 }
 
-// Queues `message` for one client under its lock. A client with unsent
-// messages that this one would take over its bound is dropped: its queue
-// moves to `freed`, to be released outside the lock. Returns whether the
-// client's wake call is due.
+// Queues `message` for one client under its lock. Unless `always`, a client
+// with unsent messages that this one would take over its bound is dropped:
+// its queue moves to `freed`, to be released outside the lock. Returns
+// whether the client's wake call is due.
 bool enqueue(Subscriber& client, const StreamMessage& message, const StreamLimits& limits,
-             std::deque<StreamMessage>& freed) {
+             std::deque<StreamMessage>& freed, bool always = false) {
   if (client.state != Subscriber::State::Open) return false;
   const std::size_t size = message.queued_size();
-  if (!client.queue.empty() && client.queued_bytes + size > limits.most_queued_bytes) {
+  if (!always && !client.queue.empty() && client.queued_bytes + size > limits.most_queued_bytes) {
     client.state = Subscriber::State::Dropped;
     freed = std::move(client.queue);
     client.queue.clear();
@@ -146,7 +146,7 @@ void Subscription::send(const StreamMessage& message) {
   {
     std::lock_guard publisher_lock(publisher_->mutex);
     std::lock_guard client_lock(subscriber_->mutex);
-    wake_due = enqueue(*subscriber_, message, publisher_->limits, freed);
+    wake_due = enqueue(*subscriber_, message, publisher_->limits, freed, true);
     if (subscriber_->state == Subscriber::State::Dropped && std::erase(publisher_->clients, subscriber_) > 0)
       ++publisher_->dropped;
     if (wake_due || subscriber_->state == Subscriber::State::Dropped) wake = subscriber_->wake;

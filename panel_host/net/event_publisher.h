@@ -62,7 +62,9 @@ class Subscription {
   ~Subscription();
 
   explicit operator bool() const { return subscriber_ != nullptr; }
-  // Queues a message for this client alone (a new client's first state).
+  // Queues a message for this client alone (a new client's first state,
+  // however large: a whole picture); it counts against the bound of the
+  // messages published after it.
   void send(const StreamMessage& message);
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/host_error.h"
+#include "straight_rgba.h"
 
 namespace panel_host {
 namespace {
@@ -64,30 +65,14 @@ bool is_opaque(const unsigned char* data, int width, int height, int stride) {
   return true;
 }
 
-// One row of premultiplied ARGB as RGB or straight RGBA bytes, rounded as
-// Cairo's own writer rounds.
+// One row of premultiplied ARGB as RGB or straight RGBA bytes.
 void convert_row(const std::uint32_t* row, int width, bool opaque, unsigned char* out) {
+  if (!opaque) return write_straight_rgba(row, width, out);
   for (int x = 0; x < width; ++x) {
     const std::uint32_t pixel = row[x];
-    const std::uint32_t alpha = pixel >> 24;
-    std::uint32_t red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
-    if (opaque) {
-      *out++ = static_cast<unsigned char>(red);
-      *out++ = static_cast<unsigned char>(green);
-      *out++ = static_cast<unsigned char>(blue);
-      continue;
-    }
-    if (alpha == 0) {
-      red = green = blue = 0;
-    } else if (alpha != 0xFF) {
-      red = (red * 255 + alpha / 2) / alpha;
-      green = (green * 255 + alpha / 2) / alpha;
-      blue = (blue * 255 + alpha / 2) / alpha;
-    }
-    *out++ = static_cast<unsigned char>(red);
-    *out++ = static_cast<unsigned char>(green);
-    *out++ = static_cast<unsigned char>(blue);
-    *out++ = static_cast<unsigned char>(alpha);
+    *out++ = static_cast<unsigned char>(pixel >> 16 & 0xFF);
+    *out++ = static_cast<unsigned char>(pixel >> 8 & 0xFF);
+    *out++ = static_cast<unsigned char>(pixel & 0xFF);
   }
 }
 

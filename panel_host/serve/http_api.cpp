@@ -140,6 +140,17 @@ std::size_t requested_window(const ServedWindows& windows, const net::Request& r
   throw HttpError{404, windows.unknown(*named)};
 }
 
+// `frames=binary` asks a WebSocket for binary frame messages; `frames=json`
+// (or none) for JSON ones.
+FrameFormat requested_frame_format(const net::Request& request) {
+  const std::optional<std::string_view> named = request.query_value("frames");
+  if (!named || *named == "json") return FrameFormat::Text;
+  if (*named != "binary") throw HttpError{400, "frames=" + std::string(*named) + ": expected json or binary"};
+  if (!request.websocket_upgrade)
+    throw HttpError{400, "frames=binary: binary frames need a WebSocket (Upgrade: websocket)"};
+  return FrameFormat::Binary;
+}
+
 std::optional<int> requested_instance(const net::Request& request) {
   const std::optional<std::string_view> text = request.query_value("instance");
   if (!text) return std::nullopt;
@@ -255,14 +266,17 @@ void install_api(net::Server& server, PanelThread& panel, WindowStreams& streams
   server.route(Method::Get, "/api/events", Access::Watch,
                [&panel, &streams](net::Request request, net::Responder responder) {
                  const std::size_t window = requested_window(panel.windows(), request);
-                 panel.answer(responder, [&streams, window](PanelState& state) {
+                 const FrameFormat format = requested_frame_format(request);
+                 panel.answer(responder, [&streams, window, format](PanelState& state) {
                    if (!streams.has_room()) return net::Subscription();
-                   const StreamStart start = state.start_stream(window);
+                   StreamStart start = state.start_stream(window, format);
                    // Subscribed and sent its start here, on the panel thread:
                    // no later message can overtake them.
-                   net::Subscription subscription = streams.subscribe(window);
+                   net::Subscription subscription = streams.subscribe(window, format);
                    subscription.send(net::StreamMessage::event("session", start.session));
-                   subscription.send(net::StreamMessage::event("frame", start.frame));
+                   subscription.send(format == FrameFormat::Text
+                                         ? net::StreamMessage::event("frame", start.frame)
+                                         : net::StreamMessage::binary(std::move(start.frame)));
                    return subscription;
                  });
                });

@@ -7,7 +7,6 @@
 #include <set>
 #include <system_error>
 
-#include "base64.h"
 #include "common/host_error.h"
 #include "net/http_message.h"
 #include "render/fonts.h"
@@ -106,9 +105,9 @@ PanelState::PanelState(const ServeSettings& settings, PanelEvents& events, std::
   if (mirror_ != nullptr) session().host().calls().place_record(mirror_->call);
   Warnings drawing = printed_warnings(settings.source, warnings);
   if (opened_->shown.empty())
-    screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}});
+    screens_.push_back({std::make_unique<PanelView>(session(), scale_, drawing), {}, {}, {}});
   for (const PanelWindow* window : opened_->shown)
-    screens_.push_back({std::make_unique<PanelView>(session(), *window, scale_, drawing), {}, {}});
+    screens_.push_back({std::make_unique<PanelView>(session(), *window, scale_, drawing), {}, {}, {}});
   for (const Screen& screen : screens_) windows_.list.push_back(describe_window(*screen.view));
   windows_.first = opened_->first_shown;
   runner_ = std::make_unique<ScriptRunner>(session(), collected_);
@@ -266,35 +265,27 @@ int PanelState::write_states(JsonText& out, StatesWritten which, std::optional<s
   return written;
 }
 
-std::optional<std::string> PanelState::frame_message(std::size_t window,
-                                                     const std::vector<DeviceRect>& regions,
-                                                     cairo_surface_t* frame, StatesWritten which) {
-  std::string message;
-  JsonText out(message, JsonText::Style::Compact);
-  out.begin_object().key("frame").integer(static_cast<std::int64_t>(session().frames()));
-  out.key("time").number(time()).key("regions").begin_array();
-  for (const DeviceRect& region : regions) {
-    out.begin_object().key("x").integer(region.x).key("y").integer(region.y);
-    out.key("width").integer(region.width).key("height").integer(region.height);
-    out.key("png").string(base64(encode_png(frame, region))).end_object();
-  }
-  out.end_array().key("instances");
-  const int states = write_states(out, which, window);
-  out.end_object();
-  // Nothing painted and no state changed: nothing to send.
-  if (regions.empty() && states == 0) return std::nullopt;
-  return message;
+void PanelState::publish_frame(std::size_t window, const FrameChanges& changes, cairo_surface_t* frame,
+                               std::string_view states) {
+  const FrameStamp stamp{static_cast<std::int64_t>(session().frames()), time()};
+  if (events_.has_frame_clients(window, FrameFormat::Text))
+    events_.publish_frame(window, FrameFormat::Text, json_frame_message(stamp, changes, frame, states));
+  if (events_.has_frame_clients(window, FrameFormat::Binary))
+    events_.publish_frame(window, FrameFormat::Binary, binary_frame_message(stamp, changes, states));
 }
 
 void PanelState::send_frame(std::size_t window) {
   cairo_surface_t* frame = paint(window);
-  const std::vector<DeviceRect> regions = screens_[window].unsent.take();
-  if (const std::optional<std::string> message =
-          frame_message(window, regions, frame, StatesWritten::Changed))
-    events_.publish(window, "frame", *message);
+  Screen& screen = screens_[window];
+  const FrameChanges changes = screen.sent.take(frame, screen.unsent.take());
+  std::string states;
+  JsonText out(states, JsonText::Style::Compact);
+  // Nothing changed on the picture and no state changed: nothing to send.
+  if (write_states(out, StatesWritten::Changed, window) == 0 && changes.empty()) return;
+  publish_frame(window, changes, frame, states);
 }
 
-StreamStart PanelState::start_stream(std::size_t window) {
+StreamStart PanelState::start_stream(std::size_t window, FrameFormat format) {
   // Bring the window's clients up to date first: the newcomer's whole frame
   // is then the picture each of them has.
   send_variables(!events_.has_clients(PanelEvents::kEveryWindow));
@@ -307,11 +298,15 @@ StreamStart PanelState::start_stream(std::size_t window) {
   }
   // The frame every client of the window now has; the newcomer gets it whole.
   screen.unsent.forget();
-  StreamStart start;
-  start.session = stream_json(session_json(window));
-  const PanelView& view = *screen.view;
-  start.frame = *frame_message(window, {{0, 0, view.width(), view.height()}}, view.frame(),
-                               StatesWritten::AllRemembered);
+  StreamStart start{.session = stream_json(session_json(window)), .frame = {}, .format = format};
+  cairo_surface_t* frame = screen.view->frame();
+  const FrameChanges whole = screen.sent.take_whole(frame);
+  std::string states;
+  JsonText out(states, JsonText::Style::Compact);
+  write_states(out, StatesWritten::AllRemembered, window);
+  const FrameStamp stamp{static_cast<std::int64_t>(session().frames()), time()};
+  start.frame = format == FrameFormat::Text ? json_frame_message(stamp, whole, frame, states)
+                                            : binary_frame_message(stamp, whole, states);
   return start;
 }
 

@@ -20,11 +20,13 @@
 
 #include "feed_link.h"
 #include "frame_damage.h"
+#include "frame_messages.h"
 #include "launch/session_source.h"
 #include "panel_events.h"
 #include "playback.h"
 #include "render/panel_view.h"
 #include "script/script_runner.h"
+#include "sent_picture.h"
 #include "served_windows.h"
 #include "worker_mirror.h"
 
@@ -55,11 +57,12 @@ struct ScriptOutcome {
 
 enum class MouseAction { Down, Up, Hover };
 
-// What a new client of a window's event stream is sent first, as JSON text:
-// the session and the whole frame.
+// What a new client of a window's event stream is sent first: the session
+// (JSON text) and the whole frame in the client's format.
 struct StreamStart {
   std::string session;
   std::string frame;
+  FrameFormat format = FrameFormat::Text;
 };
 
 // JSON as the event stream sends it: compact, on one line.
@@ -105,7 +108,7 @@ class PanelState {
   // What a new client of `window`'s stream gets first. Brings that window's
   // clients up to date before, so that the whole frame is the picture they
   // all have; the caller subscribes the client right after, on this thread.
-  StreamStart start_stream(std::size_t window);
+  StreamStart start_stream(std::size_t window, FrameFormat format = FrameFormat::Text);
 
  private:
   struct HeldButton {
@@ -122,6 +125,7 @@ class PanelState {
   struct Screen {
     std::unique_ptr<PanelView> view;
     FrameDamage unsent;  // painted since its clients were last sent a frame
+    SentPicture sent;    // the picture its clients have
     std::map<int, std::vector<event::ElementState>> sent_states;  // by instance number
   };
 
@@ -145,9 +149,10 @@ class PanelState {
   // The states of `window`'s instances (of every instance without one) as a
   // JSON array; returns how many it holds.
   int write_states(JsonText& out, StatesWritten which, std::optional<std::size_t> window);
-  // A frame message of the regions and states; nothing when neither has any.
-  std::optional<std::string> frame_message(std::size_t window, const std::vector<DeviceRect>& regions,
-                                           cairo_surface_t* frame, StatesWritten which);
+  // The frame message of `changes` and `states` to the clients of `window`
+  // in each format they take.
+  void publish_frame(std::size_t window, const FrameChanges& changes, cairo_surface_t* frame,
+                     std::string_view states);
   void send_frame(std::size_t window);
   void send_variables(bool only_take);
   void send_session_if_changed();

@@ -1,7 +1,8 @@
 // What a served frame costs the panel thread: running and painting it,
-// gathering its damaged regions, and encoding them as PNG and base64. On the
-// demo panel at cruise, standing still and while the aircraft climbs and
-// turns, and a whole frame as a new client gets it.
+// gathering its damaged regions, finding the pixels that changed and writing
+// its message (binary runs, or JSON with PNG regions). On the demo panel at
+// cruise, standing still and while the aircraft climbs and turns, and a
+// whole frame as a new client gets it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,9 +14,12 @@
 #include "launch/session_source.h"
 #include "render/panel_view.h"
 #include "render/png_writer.h"
+#include "runtime/variable_catalogue.h"
 #include "script/script_runner.h"
 #include "serve/base64.h"
 #include "serve/frame_damage.h"
+#include "serve/frame_messages.h"
+#include "serve/sent_picture.h"
 #include "session/event_json.h"
 
 namespace {
@@ -24,6 +28,7 @@ struct DemoPanel {
   std::unique_ptr<panel_host::OpenedSession> opened;
   std::unique_ptr<panel_host::PanelView> view;
   panel_host::FrameDamage damage;
+  panel_host::SentPicture sent;
   double step = 0;
 
   DemoPanel() {
@@ -37,6 +42,7 @@ struct DemoPanel {
     panel_host::ScriptRunner(*opened->session, no_events).run(script, "cruise.script");
     for (int i = 0; i < 3; ++i) frame();
     damage.take();
+    sent.take_whole(view->frame());
   }
   cairo_surface_t* frame() {
     opened->session->run_frame();
@@ -52,6 +58,19 @@ struct DemoPanel {
     variables.set(5, std::fmod(38 + step * 0.2, 60.0));
     variables.set(70, 546 * std::sin(step / 20));
     variables.set(390, 2300 + 100 * std::sin(step / 10));
+  }
+  // Every variable the gauges read along its own sine over its range, as
+  // tools/measure-serve moves them.
+  void move_all() {
+    step += 1;
+    const double t = step / 60;
+    int i = 0;
+    for (const std::uint32_t id : opened->session->variable_ids()) {
+      const panel_host::VariableDescription range = panel_host::describe_variable(id, 0);
+      const double phase = 0.5 + 0.5 * std::sin(t * (0.4 + 0.13 * i) + i);
+      opened->host.variables().set(id, range.min + phase * (range.max - range.min));
+      ++i;
+    }
   }
 };
 
@@ -69,26 +88,34 @@ void ServedFrameSteady(benchmark::State& state) {
   }
 }
 
-// A frame while needles, cards and drums move: the changed regions found,
-// and (with argument 1) encoded as they are sent.
+// A frame while needles, cards and drums move: run, painted and its damage
+// gathered (first argument 0, the paint); and its message written as the
+// stream sends it: the changed pixels found and sent as binary runs (1), or
+// as JSON with PNG regions (2). The second argument 1 moves every variable.
 void ServedFrameMoving(benchmark::State& state) {
   DemoPanel& panel = demo();
-  const bool encode = state.range(0) != 0;
+  const auto message = state.range(0);
+  const bool every_variable = state.range(1) != 0;
   double bytes = 0, pixels = 0, count = 0;
   for (auto _ : state) {
-    panel.move();
+    if (every_variable)
+      panel.move_all();
+    else
+      panel.move();
     cairo_surface_t* frame = panel.frame();
     const std::vector<panel_host::DeviceRect> regions = panel.damage.take();
-    for (const panel_host::DeviceRect& region : regions) {
-      if (encode)
-        bytes += static_cast<double>(panel_host::base64(panel_host::encode_png(frame, region)).size());
-      pixels += region.width * region.height;
-    }
+    for (const panel_host::DeviceRect& region : regions) pixels += region.width * region.height;
     count += static_cast<double>(regions.size());
+    if (message == 0) continue;
+    const panel_host::FrameChanges changes = panel.sent.take(frame, regions);
+    const panel_host::FrameStamp stamp{1, 0.0};
+    bytes += static_cast<double>(message == 1
+                                     ? panel_host::binary_frame_message(stamp, changes, "[]").size()
+                                     : panel_host::json_frame_message(stamp, changes, frame, "[]").size());
   }
   state.counters["regions_per_frame"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
   state.counters["sent_bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
-  state.counters["sent_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+  state.counters["damaged_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
 
 // The states of every instance a frame message carries, found, compared
@@ -136,10 +163,23 @@ void WholeFrameEncoded(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
+// A new client's whole frame as a binary message: every pixel as straight
+// RGBA, and the copy of what the window's clients have taken afresh.
+void WholeFrameBinary(benchmark::State& state) {
+  DemoPanel& panel = demo();
+  cairo_surface_t* frame = panel.frame();
+  panel_host::SentPicture sent;
+  std::size_t bytes = 0;
+  for (auto _ : state)
+    bytes = panel_host::binary_frame_message({1, 0.0}, sent.take_whole(frame), "[]").size();
+  state.counters["message_bytes"] = static_cast<double>(bytes);
+}
+
 BENCHMARK(ServedFrameSteady)->Unit(benchmark::kMillisecond);
-BENCHMARK(ServedFrameMoving)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServedFrameMoving)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameStates)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeFrameEncoded)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeFrameBinary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

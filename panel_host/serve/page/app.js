@@ -6,6 +6,7 @@ import { FeedView } from './feed-view.js';
 import { FaultMarks } from './fault-marks.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay, MouseOverlay } from './overlay.js';
+import { openFrameStream } from './frame-stream.js';
 import { cssCursor, hitInstance, Picture } from './picture.js';
 import { ReplayBar } from './replay-bar.js';
 import { ScriptBox } from './script-box.js';
@@ -54,7 +55,6 @@ picture.onResize = () => {
   overlay.draw();
   mouseOverlay.draw();
 };
-picture.onError = (error) => notify(`frame: ${error.message || error}`, 'error');
 
 // ---- faults: each told once, in the log and as a notice
 
@@ -102,7 +102,7 @@ function applySession(next) {
   $('source').textContent = name;
   document.title = `${name} · panel-host`;
   const [width, height] = session.size;
-  if (picture.setSize(width, height) && stats.framesReceived > 0) fillWhole();
+  picture.setSize(width, height);
   variables.setVariables(session.variables || []);
   switches.setSession(session);
   overlay.setInstances(session.instances || []);
@@ -116,17 +116,6 @@ function applySession(next) {
   for (const [message, instance] of faultsTold) if (running.has(instance)) faultsTold.delete(message);
   fillGaugeList(session.instances || []);
   feedView.show(session.feed || null);
-}
-
-// A resized canvas starts blank: draw the current picture whole.
-async function fillWhole() {
-  try {
-    const response = await fetch(windows.path('/api/frame.png'), { cache: 'no-store' });
-    const bitmap = await createImageBitmap(await response.blob(), { colorSpaceConversion: 'none' });
-    picture.context.drawImage(bitmap, 0, 0);
-  } catch (error) {
-    notify(`picture: ${error.message || error}`, 'error');
-  }
 }
 
 function gaugeLabel(instance) {
@@ -318,39 +307,42 @@ canvas.addEventListener('blur', () => {
 
 // ---- the event stream
 
-function count(name, data) {
+function count(bytes) {
   stats.messages += 1;
-  // "event: NAME\ndata: DATA\n\n", all ASCII
-  stats.bytes += name.length + data.length + 16;
+  stats.bytes += bytes;
 }
 
+// The window's stream: a WebSocket with binary frames; on losing it, start
+// again from the session after a moment.
 function listen() {
-  const events = new EventSource(windows.path('/api/events'));
-  events.addEventListener('open', () => setConnection('live', 'live'));
-  events.addEventListener('error', () => {
-    if (events.readyState !== EventSource.CLOSED) {
-      setConnection('reconnecting', 'reconnecting…');
-      return;
-    }
-    // The browser gives up on a refused stream: try afresh, session first.
-    setConnection('closed', 'disconnected');
-    setTimeout(connect, 3000);
-  });
-  const on = (name, handle) =>
-    events.addEventListener(name, (event) => {
-      count(name, event.data);
+  const handlers = new Map();
+  const on = (name, handle) => handlers.set(name, handle);
+  openFrameStream(windows.path('/api/events'), {
+    onOpen: () => setConnection('live', 'live'),
+    onClose: () => {
+      setConnection('closed', 'disconnected');
+      setTimeout(connect, 1000);
+    },
+    onFrame: (frame, bytes) => {
+      count(bytes);
+      stats.framesReceived += 1;
+      const message = frame.header;
+      picture.drawFrame(frame);
+      store.apply(message.time, message.instances || []);
+      if ((message.instances || []).some((i) => i.instance === inspector.instance)) inspector.dirty = true;
+      lastFrame = message;
+    },
+    onEvent: (name, data, bytes) => {
+      count(bytes);
+      const handle = handlers.get(name);
+      if (!handle) return;
       try {
-        handle(JSON.parse(event.data));
+        handle(data);
       } catch (error) {
         notify(`${name}: ${error.message || error}`, 'error');
       }
-    });
-  on('frame', (message) => {
-    stats.framesReceived += 1;
-    picture.applyFrame(message);
-    store.apply(message.time, message.instances || []);
-    if ((message.instances || []).some((i) => i.instance === inspector.instance)) inspector.dirty = true;
-    lastFrame = message;
+    },
+    onError: (error) => notify(`stream: ${error.message || error}`, 'error'),
   });
   on('variables', (message) => variables.showValues(message.values || {}));
   on('keys', (message) => log.keys(message));
@@ -373,6 +365,7 @@ let lastFrame = null;
 let shownFrame = -1;
 let sample = { at: performance.now(), shown: 0, bytes: 0 };
 let readout = '';
+let readoutAt = 0;
 
 function tick(now) {
   if (picture.drawnFrame !== shownFrame) {
@@ -387,9 +380,13 @@ function tick(now) {
     readout = `${fps.toFixed(0)} fps shown · ${rate.toFixed(1)} KiB/s`;
     sample = { at: now, shown: stats.framesShown, bytes: stats.bytes };
   }
-  const frame = lastFrame ? `frame ${lastFrame.frame} · ${store.now().toFixed(1)} s · ` : '';
-  const text = `${frame}${readout}`;
-  if ($('frame-info').textContent !== text) $('frame-info').textContent = text;
+  // A few times a second: each new text lays the page out again.
+  if (now - readoutAt >= 250) {
+    readoutAt = now;
+    const frame = lastFrame ? `frame ${lastFrame.frame} · ${store.now().toFixed(1)} s · ` : '';
+    const text = `${frame}${readout}`;
+    if ($('frame-info').textContent !== text) $('frame-info').textContent = text;
+  }
   requestAnimationFrame(tick);
 }
 

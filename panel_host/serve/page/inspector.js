@@ -92,6 +92,10 @@ export class Inspector {
       return;
     }
     if (this.rows.length !== elements.length) this.build(elements.length);
+    // At most ten times a second: new text lays the page out again, and each
+    // trend redrawn is one more canvas for the page's next frame.
+    if (performance.now() - (this.shownAt || 0) < 100) return;
+    this.shownAt = performance.now();
     if (this.dirty) {
       elements.forEach((element, i) => this.rows[i].show(element));
       this.dirty = false;

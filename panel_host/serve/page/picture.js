@@ -1,5 +1,7 @@
 // The panel picture: a canvas holding the frame in its own (device) pixels,
-// patched from the regions of each `frame` message.
+// patched from the changed pixels of each binary frame message.
+
+import { FramePixels } from './frame-stream.js';
 
 export class Picture {
   constructor(canvas, stack, frameBox) {
@@ -9,10 +11,9 @@ export class Picture {
     this.context = canvas.getContext('2d');
     this.zoom = 1;
     this.fit = false;
-    this.chain = Promise.resolve();
+    this.pixels = new FramePixels();
     this.drawnFrame = -1; // number of the newest frame on the canvas
     this.onResize = () => {};
-    this.onError = () => {};
     window.addEventListener('resize', () => this.layout());
     // The frame box fits the picture; "fit" fills the room around it.
     new ResizeObserver(() => this.fit && this.layout()).observe(frameBox.parentElement);
@@ -24,6 +25,7 @@ export class Picture {
     this.canvas.height = height;
     this.context = this.canvas.getContext('2d');
     this.context.imageSmoothingEnabled = false;
+    this.pixels.redraw(this.context);
     this.layout();
     return true;
   }
@@ -49,22 +51,12 @@ export class Picture {
     this.onResize();
   }
 
-  // Draws a `frame` message's regions in the order frames came, decoding them
-  // while earlier frames are still being drawn.
-  applyFrame(message) {
-    const decoded = Promise.all((message.regions || []).map(decodeRegion));
-    this.chain = this.chain
-      .then(() => decoded)
-      .then((bitmaps) => {
-        message.regions.forEach((region, i) => {
-          this.context.clearRect(region.x, region.y, region.width, region.height);
-          this.context.drawImage(bitmaps[i], region.x, region.y);
-          bitmaps[i].close();
-        });
-        this.drawnFrame = message.frame;
-      })
-      .catch((error) => this.onError(error));
-    return this.chain;
+  // Draws a binary frame message (frame-stream.js's readFrame) at once.
+  drawFrame(frame) {
+    const [width, height] = frame.header.size;
+    this.setSize(width, height);
+    this.pixels.draw(this.context, frame);
+    this.drawnFrame = frame.header.frame;
   }
 
   // Frame pixels under a pointer event.
@@ -81,14 +73,6 @@ export class Picture {
     const rect = this.canvas.getBoundingClientRect();
     return rect.width / Math.max(this.canvas.width, 1);
   }
-}
-
-export function decodeRegion(region) {
-  const binary = atob(region.png);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  const blob = new Blob([bytes], { type: 'image/png' });
-  return createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
 }
 
 // The instance under a frame point and the gauge pixel it maps to; gauges

@@ -6,7 +6,8 @@
 
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { FeedView } from './feed-view.js';
-import { cssCursor, decodeRegion, hitInstance } from './picture.js';
+import { FramePixels, openFrameStream } from './frame-stream.js';
+import { cssCursor, hitInstance } from './picture.js';
 
 const canvas = document.getElementById('screen');
 const tooltip = document.getElementById('screen-tooltip');
@@ -24,7 +25,7 @@ window.screenStats = stats;
 let session = null;
 let readOnly = false;
 let context = canvas.getContext('2d');
-let chain = Promise.resolve();
+const pixels = new FramePixels();
 
 // ---- the picture, letterboxed
 
@@ -46,26 +47,18 @@ function setSize([width, height]) {
   canvas.width = width;
   canvas.height = height;
   context = canvas.getContext('2d');
+  pixels.redraw(context);
   layout();
 }
 
 window.addEventListener('resize', layout);
 
-// Regions drawn in the order frames came, decoded while earlier ones draw.
-function applyFrame(message) {
-  const decoded = Promise.all((message.regions || []).map(decodeRegion));
-  chain = chain
-    .then(() => decoded)
-    .then((bitmaps) => {
-      message.regions.forEach((region, i) => {
-        context.clearRect(region.x, region.y, region.width, region.height);
-        context.drawImage(bitmaps[i], region.x, region.y);
-        bitmaps[i].close();
-      });
-      stats.drawnFrame = message.frame;
-      stats.framesShown += 1;
-    })
-    .catch((error) => showStatus(`picture: ${error.message || error}`));
+// A frame's changed pixels, put on the canvas as it comes.
+function drawFrame(frame) {
+  setSize(frame.header.size);
+  pixels.draw(context, frame);
+  stats.drawnFrame = frame.header.frame;
+  stats.framesShown += 1;
 }
 
 function framePoint(event) {
@@ -171,31 +164,31 @@ async function connect() {
 }
 
 function listen() {
-  events = new EventSource(`/api/events${query}`);
   const heard = () => (lastHeard = Date.now());
-  events.addEventListener('open', () => {
-    heard();
-    retryDelay = 1000;
-    stats.connects += 1;
-    showStatus(null);
+  const socket = openFrameStream(`/api/events${query}`, {
+    onOpen: () => {
+      heard();
+      retryDelay = 1000;
+      stats.connects += 1;
+      showStatus(null);
+    },
+    onClose: () => {
+      if (events === socket) retry('the panel closed the stream');
+    },
+    onFrame: (frame) => {
+      heard();
+      drawFrame(frame);
+    },
+    onEvent: (name, data) => {
+      heard();
+      if (name === 'feed') feed.show(data);
+      if (name !== 'session') return;
+      session = data;
+      setSize(session.size);
+    },
+    onError: (error) => showStatus(`picture: ${error.message || error}`),
   });
-  events.addEventListener('error', () => {
-    if (events && events.readyState === EventSource.CLOSED) retry('the panel closed the stream');
-    else showStatus('reconnecting…');
-  });
-  events.addEventListener('session', (event) => {
-    heard();
-    session = JSON.parse(event.data);
-    setSize(session.size);
-  });
-  events.addEventListener('frame', (event) => {
-    heard();
-    applyFrame(JSON.parse(event.data));
-  });
-  events.addEventListener('feed', (event) => {
-    heard();
-    feed.show(JSON.parse(event.data));
-  });
+  events = socket;
 }
 
 // A quiet panel sends nothing the page can see (heartbeats are comments): when

@@ -6,6 +6,8 @@ export class VariablesPanel {
     this.onChange = onChange; // ({id: value}) => void
     this.rows = new Map();
     this.ids = '';
+    this.pending = {};
+    this.showing = null;
   }
 
   setVariables(variables) {
@@ -14,9 +16,18 @@ export class VariablesPanel {
     for (const variable of variables) this.rows.get(variable.id)?.show(variable.value);
   }
 
-  // A `variables` message: {"74": 2950, ...}, the values that changed.
+  // A `variables` message: {"74": 2950, ...}, the values that changed. Shown
+  // at most ten times a second: each change lays the page out again, which a
+  // panel moving at 60 frames a second cannot afford, nor a reader follow.
   showValues(values) {
-    for (const [id, value] of Object.entries(values)) this.rows.get(Number(id))?.show(value);
+    this.pending = { ...this.pending, ...values };
+    if (this.showing) return;
+    this.showing = setTimeout(() => {
+      const shown = this.pending;
+      this.pending = {};
+      this.showing = null;
+      for (const [id, value] of Object.entries(shown)) this.rows.get(Number(id))?.show(value);
+    }, 100);
   }
 
   build(variables) {

@@ -255,8 +255,8 @@ TEST(StalledStreams, AreDroppedWhileThePanelGoesOn) {
     stalled.push_back(std::make_unique<net_test::Connection>(port, 4096));
     stalled.back()->send(net_test::request_text("GET", "/api/events", port));
   }
-  // Every needle swings: each frame sends tens of kilobytes to each stream,
-  // far more than its queue takes.
+  // Every needle swings, and night comes and goes (the whole picture
+  // changes): the frames send far more to each stream than its queue takes.
   // They swing for a while, however slowly this machine draws frames.
   const Client client = served.client();
   const auto swinging_until = std::chrono::steady_clock::now() + 10s;
@@ -264,6 +264,10 @@ TEST(StalledStreams, AreDroppedWhileThePanelGoesOn) {
     const Json values = {
         {"74", step * 37 % 20000}, {"84", step * 7 % 360}, {"5", step % 60}, {"390", 1000 + step}};
     ASSERT_EQ(client.post("/api/variables", values.dump()).status, 204);
+    if (step % 20 == 0) {
+      ASSERT_EQ(client.post("/api/night", step % 40 == 0 ? R"({"on": true})" : R"({"on": false})").status,
+                204);
+    }
   }
   // Read now: a dropped stream ends after what the system had buffered.
   for (const auto& connection : stalled)

@@ -3,6 +3,11 @@
 // one set of variables behind them all, and --window narrowing serve to one.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "net/websocket_client.h"
 #include "served_panel.h"
 
 namespace {
@@ -121,6 +126,82 @@ TEST_F(TwoScreens, AVariableChangesBothScreens) {
         EXPECT_EQ(instance["instance"] == 1, stream == &captain) << "another window's instance";
     }
   }
+}
+
+// The messages of a WebSocket stream, text and binary alike.
+class SocketMessages {
+ public:
+  panel_host::net::WebSocketHandlers handlers() {
+    return {.message =
+                [this](std::string_view message) {
+                  std::lock_guard lock(mutex_);
+                  messages_.emplace_back(message);
+                  arrived_.notify_all();
+                },
+            .ended = {}};
+  }
+  // The `count`th message (from 0), waiting up to `timeout` for it.
+  std::optional<std::string> message(std::size_t index, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, timeout, [&] { return messages_.size() > index; })) return std::nullopt;
+    return messages_[index];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> messages_;
+};
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+// Binary frames are asked for on a WebSocket: the first is the whole picture,
+// later ones only what changed; an event stream cannot have them.
+TEST_F(TwoScreens, BinaryFramesComeOverAWebSocket) {
+  const Client client = served->client();
+  EXPECT_EQ(client.get("/api/events?frames=binary").status, 400);
+  EXPECT_EQ(client.get("/api/events?frames=webp").status, 400);
+
+  SocketMessages seen;
+  panel_host::net::WebSocketClient socket(seen.handlers());
+  ASSERT_EQ(socket.connect({"127.0.0.1", static_cast<std::uint16_t>(served->port()),
+                            "/api/events?window=Window01&frames=binary"}),
+            std::nullopt);
+  const std::optional<std::string> session = seen.message(0, 10s);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(Json::parse(*session)["event"], "session");
+  const std::optional<std::string> whole = seen.message(1, 10s);
+  ASSERT_TRUE(whole);
+  const std::uint32_t length = u32_at(*whole, 0);
+  const Json header = Json::parse(whole->substr(4, length));
+  const int width = header["size"][0], height = header["size"][1];
+  EXPECT_EQ(width, 420);
+  EXPECT_EQ(header["regions"],
+            Json::parse(R"([{"x":0,"y":0,"width":420,"height":)" + std::to_string(height) + "}]"));
+  EXPECT_EQ(instance_numbers(header["instances"]), (std::vector<int>{2, 3}));
+  // One run of every pixel.
+  EXPECT_EQ(u32_at(*whole, 4 + length), 0u);
+  EXPECT_EQ(u32_at(*whole, 8 + length), static_cast<std::uint32_t>(width * height));
+  EXPECT_EQ(whole->size(), 4 + length + 8 + static_cast<std::size_t>(width) * height * 4);
+
+  ASSERT_EQ(client.post("/api/variables", R"({"74": 1234})").status, 204);
+  bool changed = false;
+  for (std::size_t i = 2; !changed; ++i) {
+    const std::optional<std::string> message = seen.message(i, 5s);
+    ASSERT_TRUE(message) << "no frame of the change";
+    if (message->rfind(R"({"event")", 0) == 0) continue;  // a text message: variables
+    const Json next = Json::parse(message->substr(4, u32_at(*message, 0)));
+    changed = !next["regions"].empty();
+    if (changed) {
+      EXPECT_LT(message->size(), whole->size() / 4) << "only what changed";
+    }
+  }
+  socket.close();
 }
 
 TEST_F(TwoScreens, TheMouseFindsAnInstanceOnAnyWindow) {

@@ -13,6 +13,8 @@ const stateScript = ['set 74 2450', 'set 3 10', 'set 4 8', 'set 5 42', 'set 61 9
 
 const sources = [
   { name: 'the demo panel at scale 1', args: [demoPanel, '--gauges', gaugesDir], scale: '1' },
+  // Its whole first frame is larger than a stream's queue bound.
+  { name: 'the demo panel at scale 2', args: [demoPanel, '--gauges', gaugesDir], scale: '2' },
   { name: 'the clock at scale 2', args: [corvel, 'Clock'], scale: '2' },
   { name: 'the altimeter at scale 0.75', args: [corvel, 'Altimetro'], scale: '0.75' },
 ];
