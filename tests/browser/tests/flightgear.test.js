@@ -39,7 +39,8 @@ test('turning the altimeter knob writes to FlightGear and logs its answer', asyn
   const confirmed = writes.filter({ has: page.locator('.write-confirmed') });
   await expect(sent.first()).toContainText('/instrumentation/altimeter/setting-inhg');
   await expect(confirmed.first()).toContainText(/FlightGear: 29\.91/);
-  await expect.poll(() => confirmed.count()).toBe(await sent.count());
+  // Every write sent is confirmed (both counted together: a held knob may still be writing).
+  await expect.poll(async () => (await confirmed.count()) === (await sent.count())).toBe(true);
   await expect(page.locator('#log li.log-write .write-failed')).toHaveCount(0);
   await page.screenshot({ path: test.info().outputPath('page.png') });
 });
