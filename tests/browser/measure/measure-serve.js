@@ -15,8 +15,14 @@ const seconds = Number(process.env.MEASURE_SECONDS || 10);
 const warmUp = 2;
 const ticksPerSecond = 100; // getconf CLK_TCK on Linux
 
+// serve is a supervisor and the worker it started: the worker does the work.
+function worker(pid) {
+  const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/);
+  return children[0] ? Number(children[0]) : pid;
+}
+
 function cpuTicks(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const stat = readFileSync(`/proc/${worker(pid)}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return Number(fields[11]) + Number(fields[12]); // utime, stime
 }
