@@ -7,7 +7,7 @@ import { FaultMarks } from './fault-marks.js';
 import { Inspector, StateStore } from './inspector.js';
 import { CalibrationOverlay, MouseOverlay } from './overlay.js';
 import { openFrameStream } from './frame-stream.js';
-import { cssCursor, hitInstance, Picture } from './picture.js';
+import { hitInstance, Picture, showHoverAnswer } from './picture.js';
 import { ReplayBar } from './replay-bar.js';
 import { ScriptBox } from './script-box.js';
 import { Switches } from './switches.js';
@@ -170,11 +170,7 @@ const hoverSender = new Throttle(async (hit) => {
 });
 
 function showHover(answer) {
-  canvas.style.cursor = cssCursor(answer.cursor);
-  canvas.dataset.cursor = answer.cursor;
-  const text = answer.tooltip_text ?? (answer.tooltip_id ? `tooltip ${answer.tooltip_id}` : null);
-  tooltip.hidden = text === null;
-  if (text !== null) tooltip.textContent = text;
+  showHoverAnswer(canvas, tooltip, answer);
 }
 
 function clearHover() {

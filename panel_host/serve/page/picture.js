@@ -110,3 +110,12 @@ export function cssCursor(number) {
       return 'default';
   }
 }
+
+// What a hover answer says, on the picture: its cursor and tooltip.
+export function showHoverAnswer(canvas, tooltip, answer) {
+  canvas.style.cursor = cssCursor(answer.cursor);
+  canvas.dataset.cursor = answer.cursor;
+  const text = answer.tooltip_text ?? (answer.tooltip_id ? `tooltip ${answer.tooltip_id}` : null);
+  tooltip.hidden = text === null;
+  if (text !== null) tooltip.textContent = text;
+}

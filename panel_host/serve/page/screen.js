@@ -7,7 +7,7 @@
 import { getJson, postJson, Sequence, Throttle } from './api.js';
 import { FeedView } from './feed-view.js';
 import { FramePixels, openFrameStream } from './frame-stream.js';
-import { cssCursor, hitInstance } from './picture.js';
+import { hitInstance, showHoverAnswer } from './picture.js';
 
 const canvas = document.getElementById('screen');
 const tooltip = document.getElementById('screen-tooltip');
@@ -86,11 +86,7 @@ const hoverSender = new Throttle(async (hit) => {
 });
 
 function showHover(answer) {
-  canvas.style.cursor = cssCursor(answer.cursor);
-  canvas.dataset.cursor = answer.cursor;
-  const text = answer.tooltip_text ?? (answer.tooltip_id ? `tooltip ${answer.tooltip_id}` : null);
-  tooltip.hidden = text === null;
-  if (text !== null) tooltip.textContent = text;
+  showHoverAnswer(canvas, tooltip, answer);
 }
 
 function clearHover() {
