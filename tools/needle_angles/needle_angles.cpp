@@ -4,6 +4,7 @@
 // value's (the example gauge's: 135 ... 405).
 //   needle_angles OUT.png
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(surface, argv[1]);
   cairo_surface_destroy(surface);
+  // What Cairo and fontconfig keep for the process goes too.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "%s: cannot be written: %s\n", argv[1], cairo_status_to_string(status));
     return 2;
