@@ -36,29 +36,6 @@ PrivateCopy copy_into_private_folder(const std::string& file) {
   return copy;
 }
 
-void link_into_folder(const std::string& file, const std::string& folder) {
-  namespace fs = std::filesystem;
-  const fs::path link = fs::path(folder) / fs::path(file).filename();
-  std::error_code error;
-  fs::create_hard_link(file, link, error);
-  if (!error) return;
-  if (!fs::copy_file(file, link, error))
-    throw std::runtime_error(file + ": cannot be copied to " + folder + " (" + error.message() + ")");
-}
-
-std::optional<std::string> library_beside(const std::string& file, const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path library = fs::path(file).parent_path() / (name + ".so");
-  std::error_code error;
-  if (!fs::is_regular_file(library, error)) return std::nullopt;
-  return library.string();
-}
-
-void remove_private_folder(const PrivateCopy& copy) {
-  std::error_code ignored;
-  std::filesystem::remove_all(copy.folder, ignored);
-}
-
 void leave_current_folder_out_of_library_search() {}
 
 std::string own_executable_path() {

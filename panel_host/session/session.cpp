@@ -244,10 +244,8 @@ void Session::set_aside_module(const std::string& path, const std::string& stem,
   const auto named = [&](const PanelSlot& slot) {
     if (slot.module_path.empty()) return false;
     if (!path.empty()) return slot.module_path == path;
-    const std::size_t slash = slot.module_path.find_last_of("/\\");
-    std::string file = slot.module_path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (const std::size_t dot = file.rfind('.'); dot != std::string::npos && dot > 0) file.resize(dot);
-    return file.substr(0, CallSubject::kNameSize - 1) == stem;
+    // The module as a call record names it.
+    return CallSubject::of(slot.module_path, "", 0).module == stem;
   };
   const event::Fault told = fault_event(fault);
   for (PanelSlot& slot : slots_) {
