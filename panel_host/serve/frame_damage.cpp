@@ -8,10 +8,10 @@
 namespace panel_host {
 namespace {
 
-// Two regions are sent as one when the pixels their bounds add are at most
-// this many, or this share of the bounds: each region costs a PNG header and
-// a deflate stream of its own, and a few pixels more cost less.
-constexpr std::int64_t kSparePixels = 2048;
+// Two boxes are sent as one region when the pixels their bounds add are at
+// most this many, or this share of the bounds: each region costs a header,
+// and in JSON frames a PNG and a deflate stream of its own.
+constexpr std::int64_t kSparePixels = 512;
 constexpr std::int64_t kSpareQuarters = 1;  // of four
 
 std::int64_t area(const DeviceRect& region) {
@@ -44,25 +44,31 @@ std::vector<DeviceRect> FrameDamage::take() {
   pending_.clear();
   int count = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(merged.get(), &count);
-  std::vector<DeviceRect> regions;
-  regions.reserve(static_cast<std::size_t>(count));
+  std::vector<DeviceRect> rects;
+  rects.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
-    regions.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1});
-  // Join pairs until no pair is worth joining. A region that grew is
-  // compared with the others again; a pass that joins nothing ends it.
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < regions.size(); ++i)
-      for (std::size_t j = i + 1; j < regions.size();) {
-        if (!worth_joining(regions[i], regions[j])) {
-          ++j;
-          continue;
-        }
-        regions[i] = bounds(regions[i], regions[j]);
-        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
-        joined = true;
-        j = i + 1;
+    rects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1});
+  return rects;
+}
+
+std::vector<DeviceRect> joined_when_close(const std::vector<DeviceRect>& boxes) {
+  // No two regions kept are worth joining. A box joins every kept region
+  // worth it, growing as it goes; having grown it is compared with them all
+  // again. Taking regions away makes no new pair worth joining.
+  std::vector<DeviceRect> regions;
+  for (const DeviceRect& box : boxes) {
+    if (box.empty()) continue;
+    DeviceRect grown = box;
+    for (std::size_t i = 0; i < regions.size();) {
+      if (!worth_joining(regions[i], grown)) {
+        ++i;
+        continue;
       }
+      grown = bounds(regions[i], grown);
+      regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    }
+    regions.push_back(grown);
   }
   std::sort(regions.begin(), regions.end(),
             [](const DeviceRect& a, const DeviceRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });

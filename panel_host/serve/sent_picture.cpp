@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame_damage.h"
 #include "render/straight_rgba.h"
 
 namespace panel_host {
@@ -65,6 +66,7 @@ FrameChanges SentPicture::take(cairo_surface_t* frame, const std::vector<DeviceR
   const FrameAccess in(frame);
   if (in.width != width_ || in.height != height_) return take_whole(frame);
   FrameChanges changes{.width = width_, .height = height_, .boxes = {}, .runs = {}};
+  std::vector<DeviceRect> changed;  // within each region
   for (const DeviceRect& unclipped : regions) {
     const DeviceRect region = clipped(unclipped, width_, height_);
     if (region.empty()) continue;
@@ -92,8 +94,9 @@ FrameChanges SentPicture::take(cairo_surface_t* frame, const std::vector<DeviceR
       top = std::min(top, y);
       bottom = y + 1;
     }
-    if (right > left) changes.boxes.push_back({left, top, right - left, bottom - top});
+    if (right > left) changed.push_back({left, top, right - left, bottom - top});
   }
+  changes.boxes = joined_when_close(changed);
   return changes;
 }
 

@@ -17,7 +17,7 @@ namespace panel_host {
 // The pixels of a frame that differ from what was sent.
 struct FrameChanges {
   int width = 0, height = 0;  // the frame's
-  // The bounds of the changed pixels, one box per region that has any.
+  // The bounds of the changed pixels, those close together joined.
   std::vector<DeviceRect> boxes;
   // The changed pixels as runs along rows: a run is its first pixel's index
   // (y × width + x) and its length, each a little-endian uint32, then its

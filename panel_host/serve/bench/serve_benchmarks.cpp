@@ -96,24 +96,27 @@ void ServedFrameMoving(benchmark::State& state) {
   DemoPanel& panel = demo();
   const auto message = state.range(0);
   const bool every_variable = state.range(1) != 0;
-  double bytes = 0, pixels = 0, count = 0;
+  double bytes = 0, pixels = 0, count = 0, region_pixels = 0;
   for (auto _ : state) {
     if (every_variable)
       panel.move_all();
     else
       panel.move();
     cairo_surface_t* frame = panel.frame();
-    const std::vector<panel_host::DeviceRect> regions = panel.damage.take();
-    for (const panel_host::DeviceRect& region : regions) pixels += region.width * region.height;
-    count += static_cast<double>(regions.size());
+    const std::vector<panel_host::DeviceRect> damaged = panel.damage.take();
+    for (const panel_host::DeviceRect& rect : damaged) pixels += rect.width * rect.height;
     if (message == 0) continue;
-    const panel_host::FrameChanges changes = panel.sent.take(frame, regions);
+    const panel_host::FrameChanges changes = panel.sent.take(frame, damaged);
+    count += static_cast<double>(changes.boxes.size());
+    for (const panel_host::DeviceRect& box : changes.boxes) region_pixels += box.width * box.height;
     const panel_host::FrameStamp stamp{1, 0.0};
     bytes += static_cast<double>(message == 1
                                      ? panel_host::binary_frame_message(stamp, changes, "[]").size()
                                      : panel_host::json_frame_message(stamp, changes, frame, "[]").size());
   }
   state.counters["regions_per_frame"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
+  state.counters["region_pixels_per_frame"] =
+      benchmark::Counter(region_pixels, benchmark::Counter::kAvgIterations);
   state.counters["sent_bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
   state.counters["damaged_pixels_per_frame"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
 }
