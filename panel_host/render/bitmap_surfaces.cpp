@@ -11,6 +11,14 @@
 namespace panel_host {
 namespace {
 
+bool is_black(const DecodedBitmap& pixels, int x, int y) {
+  const std::uint8_t* rgb =
+      pixels.rgb.data() +
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) + static_cast<std::size_t>(x)) *
+          3;
+  return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+}
+
 std::uint32_t argb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, double level) {
   const auto scale = [level](std::uint8_t channel) {
     return static_cast<std::uint32_t>(static_cast<double>(channel) * level + 0.5);
@@ -138,26 +146,30 @@ const BitmapMask& BitmapSurfaces::mask(const LoadedModule& module, std::int32_t 
   cairo_surface_flush(found.mask_surface.get());
   unsigned char* data = cairo_image_surface_get_data(found.mask_surface.get());
   const int stride = cairo_image_surface_get_stride(found.mask_surface.get());
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x)
+      data[static_cast<std::ptrdiff_t>(y) * stride + x] = is_black(pixels, x, y) ? 0x00 : 0xFF;
+  cairo_surface_mark_dirty(found.mask_surface.get());
+  const BitmapBox shown = shown_bounds(module, id);
+  found.mask = {found.mask_surface.get(), shown.x, shown.y, shown.width, shown.height};
+  return found.mask;
+}
+
+BitmapBox BitmapSurfaces::shown_bounds(const LoadedModule& module, std::int32_t id) {
+  Entry& found = entry(module, id);
+  if (found.shown) return *found.shown;
+  const DecodedBitmap& pixels = found.pixels;
   int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
   for (int y = 0; y < pixels.height; ++y)
-    for (int x = 0; x < pixels.width; ++x) {
-      const std::uint8_t* rgb =
-          pixels.rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) +
-                               static_cast<std::size_t>(x)) *
-                                  3;
-      const bool shows = rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0;
-      data[static_cast<std::ptrdiff_t>(y) * stride + x] = shows ? 0xFF : 0x00;
-      if (shows) {
+    for (int x = 0; x < pixels.width; ++x)
+      if (!is_black(pixels, x, y)) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
-    }
-  cairo_surface_mark_dirty(found.mask_surface.get());
-  found.mask = {found.mask_surface.get(), left, top, std::max(0, right - left + 1),
-                std::max(0, bottom - top + 1)};
-  return found.mask;
+  found.shown = right < 0 ? BitmapBox{} : BitmapBox{left, top, right - left + 1, bottom - top + 1};
+  return *found.shown;
 }
 
 Surface surface_from_bmp(std::span<const std::uint8_t> file, PixelBudget& budget, const std::string& what) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,6 +33,12 @@ struct BitmapMask {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A box of a bitmap's pixels.
+struct BitmapBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
 // The decoded bitmaps and their surfaces, charged to the render's budget.
 class BitmapSurfaces {
  public:
@@ -52,6 +59,9 @@ class BitmapSurfaces {
   // The same pixels as a pixman image, for drawing with one composite.
   pixman_image_t* image(const LoadedModule& module, std::int32_t id, bool transparent, bool dark);
   const BitmapMask& mask(const LoadedModule& module, std::int32_t id);
+  // The bounds of the pixels that are not black: all of the bitmap that
+  // shows when it is drawn transparent.
+  BitmapBox shown_bounds(const LoadedModule& module, std::int32_t id);
   BitmapSize size(const LoadedModule& module, std::int32_t id);
 
  private:
@@ -62,6 +72,7 @@ class BitmapSurfaces {
     PixmanImage images[4];  // pixman views of the variants
     Surface mask_surface;
     BitmapMask mask;
+    std::optional<BitmapBox> shown;
   };
   Entry& entry(const LoadedModule& module, std::int32_t id);
 

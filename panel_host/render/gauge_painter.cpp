@@ -38,15 +38,17 @@ constexpr double kCentre = 0.5;
 // Rows of a turned needle's picture sampled together.
 constexpr int kNeedleBand = 8;
 
-// The corners of a needle's bitmap turned to `angle` about its pivot, a
-// pixel around it for the filter, in gauge pixels, in order around its edge.
+// The corners of `shown` (a box of a needle's bitmap) turned to `angle` about
+// the needle's pivot, a pixel around it for the filter, in gauge pixels, in
+// order around its edge.
 struct Corner {
   double x, y;
 };
-std::array<Corner, 4> needle_corners(const ElementHeader& element, BitmapSize size, double angle) {
+std::array<Corner, 4> needle_corners(const ElementHeader& element, BitmapBox shown, double angle) {
   const double turn = radians(angle);
   const double cosine = std::cos(turn), sine = std::sin(turn);
-  const double left = -1.0, top = -1.0, right = size.width + 1.0, bottom = size.height + 1.0;
+  const double left = shown.x - 1.0, top = shown.y - 1.0;
+  const double right = shown.x + shown.width + 1.0, bottom = shown.y + shown.height + 1.0;
   std::array<Corner, 4> corners;
   int corner = 0;
   for (const auto& [u, v] : {std::pair{left, top}, {left, bottom}, {right, bottom}, {right, top}}) {
@@ -55,6 +57,37 @@ std::array<Corner, 4> needle_corners(const ElementHeader& element, BitmapSize si
                          element.position.y + kCentre + du * sine + dv * cosine};
   }
   return corners;
+}
+
+// The reach in gauge pixels (left, top, right, bottom) of `shown` of a
+// needle's bitmap turned to `angle`.
+std::array<double, 4> needle_reach(const ElementHeader& element, BitmapBox shown, double angle) {
+  std::array<double, 4> box = {1e300, 1e300, -1e300, -1e300};
+  for (const Corner& corner : needle_corners(element, shown, angle)) {
+    box[0] = std::min(box[0], corner.x);
+    box[1] = std::min(box[1], corner.y);
+    box[2] = std::max(box[2], corner.x);
+    box[3] = std::max(box[3], corner.y);
+  }
+  return box;
+}
+
+// A reach in gauge pixels (left, top, right, bottom) in device pixels, a
+// pixel more all round for the filter, within the gauge.
+DeviceRect device_reach(const std::array<double, 4>& box, const GaugeView& view, BitmapSize gauge) {
+  const double scale_x = static_cast<double>(view.width) / gauge.width;
+  const double scale_y = static_cast<double>(view.height) / gauge.height;
+  const double left = std::max(view.x + box[0] * scale_x - 1, static_cast<double>(view.x));
+  const double top = std::max(view.y + box[1] * scale_y - 1, static_cast<double>(view.y));
+  const double right = std::min(view.x + box[2] * scale_x + 1, static_cast<double>(view.x + view.width));
+  const double bottom = std::min(view.y + box[3] * scale_y + 1, static_cast<double>(view.y + view.height));
+  if (!(right > left && bottom > top)) return {};
+  DeviceRect rect;
+  rect.x = static_cast<int>(std::floor(left));
+  rect.y = static_cast<int>(std::floor(top));
+  rect.width = static_cast<int>(std::ceil(right)) - rect.x;
+  rect.height = static_cast<int>(std::ceil(bottom)) - rect.y;
+  return rect;
 }
 
 std::string element_name(const GaugeInstance& instance, std::size_t index) {
@@ -271,7 +304,7 @@ DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view
   const ElementHeader& element = state.element();
   const LoadedModule& module = instance_.module();
   // The element's reach in gauge pixels: left, top, right, bottom.
-  double box[4] = {0, 0, static_cast<double>(size_.width), static_cast<double>(size_.height)};
+  std::array<double, 4> box = {0, 0, static_cast<double>(size_.width), static_cast<double>(size_.height)};
   const auto rectangle = [&box](double x, double y, double width, double height) {
     box[0] = x;
     box[1] = y;
@@ -289,15 +322,9 @@ DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view
       break;
     }
     case ElementKind::Needle: {
-      box[0] = box[1] = 1e300;
-      box[2] = box[3] = -1e300;
-      for (const Corner& corner :
-           needle_corners(element, bitmaps_.size(module, element.bitmap_id), state.placement.angle)) {
-        box[0] = std::min(box[0], corner.x);
-        box[1] = std::min(box[1], corner.y);
-        box[2] = std::max(box[2], corner.x);
-        box[3] = std::max(box[3], corner.y);
-      }
+      const BitmapBox shown = needle_shown(element);
+      if (shown.empty()) return {};
+      box = needle_reach(element, shown, state.placement.angle);
       break;
     }
     case ElementKind::MovingImage: {
@@ -313,20 +340,14 @@ DeviceRect GaugePainter::extent(const ElementState& state, const GaugeView& view
     case ElementKind::String:
       break;
   }
-  const double scale_x = static_cast<double>(view.width) / size_.width;
-  const double scale_y = static_cast<double>(view.height) / size_.height;
-  // In device pixels, a pixel more all round for the filter, within the gauge.
-  const double left = std::max(view.x + box[0] * scale_x - 1, static_cast<double>(view.x));
-  const double top = std::max(view.y + box[1] * scale_y - 1, static_cast<double>(view.y));
-  const double right = std::min(view.x + box[2] * scale_x + 1, static_cast<double>(view.x + view.width));
-  const double bottom = std::min(view.y + box[3] * scale_y + 1, static_cast<double>(view.y + view.height));
-  if (!(right > left && bottom > top)) return {};
-  DeviceRect rect;
-  rect.x = static_cast<int>(std::floor(left));
-  rect.y = static_cast<int>(std::floor(top));
-  rect.width = static_cast<int>(std::ceil(right)) - rect.x;
-  rect.height = static_cast<int>(std::ceil(bottom)) - rect.y;
-  return rect;
+  return device_reach(box, view, size_);
+}
+
+BitmapBox GaugePainter::needle_shown(const ElementHeader& element) {
+  const LoadedModule& module = instance_.module();
+  if (is_transparent(element)) return bitmaps_.shown_bounds(module, element.bitmap_id);
+  const BitmapSize size = bitmaps_.size(module, element.bitmap_id);
+  return {0, 0, size.width, size.height};
 }
 
 void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeView& view, bool dark,
@@ -334,15 +355,24 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
   const ElementHeader& element = state.element();
   pixman_image_t* bitmap =
       bitmaps_.image(instance_.module(), element.bitmap_id, is_transparent(element), dark);
-  // Device pixel d of the picture shows bitmap point
-  //   pivot + c + turn(-angle) * scale^-1 * (d + rect - view - scale * (position + c)),
-  // c the pixel centre; pixman samples at pixel centres as Cairo does.
+  // Device pixel d, from the top-left of the whole bitmap's reach (origin),
+  // shows bitmap point
+  //   pivot + c + turn(-angle) * scale^-1 * (d + origin - view - scale * (position + c)),
+  // c the pixel centre; pixman samples at pixel centres as Cairo does. The
+  // picture covers only what shows of the bitmap: its pixel p is d = p +
+  // rect - origin, given as the source offset, so that it is sampled as
+  // pictures of the whole bitmap always were (the fixed-point transform
+  // rounds alike).
   const double scale_x = static_cast<double>(view.width) / size_.width;
   const double scale_y = static_cast<double>(view.height) / size_.height;
   const double turn = radians(state.placement.angle);
   const double cosine = std::cos(turn), sine = std::sin(turn);
-  const double shift_x = picture.rect.x - view.x - scale_x * (element.position.x + kCentre);
-  const double shift_y = picture.rect.y - view.y - scale_y * (element.position.y + kCentre);
+  const BitmapSize whole = bitmaps_.size(instance_.module(), element.bitmap_id);
+  const DeviceRect origin = device_reach(
+      needle_reach(element, {0, 0, whole.width, whole.height}, state.placement.angle), view, size_);
+  const double shift_x = origin.x - view.x - scale_x * (element.position.x + kCentre);
+  const double shift_y = origin.y - view.y - scale_y * (element.position.y + kCentre);
+  const int from_x = picture.rect.x - origin.x, from_y = picture.rect.y - origin.y;
   pixman_f_transform to_bitmap;
   // turn(-angle) * scale^-1, then the shift before and the pivot after.
   const double a = cosine / scale_x, b = sine / scale_y, c = -sine / scale_x, d = cosine / scale_y;
@@ -356,15 +386,17 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
   to_bitmap.m[2][1] = 0;
   to_bitmap.m[2][2] = 1;
   picture.spans.clear();
-  clear_picture(picture);
+  clear_inked(picture);
   pixman_transform transform;
-  if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) return;
+  if (!pixman_transform_from_pixman_f_transform(&transform, &to_bitmap)) {
+    picture.rect = {};
+    return;
+  }
   // Where the bitmap can show, in the picture's pixels: the turned
   // rectangle's corners.
   double corner_x[4], corner_y[4];
   int corner = 0;
-  for (const Corner& turned :
-       needle_corners(element, bitmaps_.size(instance_.module(), element.bitmap_id), state.placement.angle)) {
+  for (const Corner& turned : needle_corners(element, needle_shown(element), state.placement.angle)) {
     corner_x[corner] = scale_x * turned.x + view.x - picture.rect.x;
     corner_y[corner] = scale_y * turned.y + view.y - picture.rect.y;
     ++corner;
@@ -397,21 +429,25 @@ void GaugePainter::draw_needle_picture(const ElementState& state, const GaugeVie
     const int first = std::max(0, static_cast<int>(std::floor(left)) - 1);
     const int end = std::min(picture.rect.width, static_cast<int>(std::ceil(right)) + 1);
     if (end <= first) continue;
-    pixman_image_composite32(PIXMAN_OP_SRC, bitmap, nullptr, picture.image.get(), first, top, 0, 0, first,
-                             top, end - first, bottom - top);
+    pixman_image_composite32(PIXMAN_OP_SRC, bitmap, nullptr, picture.image.get(), from_x + first,
+                             from_y + top, 0, 0, first, top, end - first, bottom - top);
     picture.spans.push_back({picture.rect.x + first, picture.rect.y + top, end - first, bottom - top});
+    picture.inked.push_back({first, top, end - first, bottom - top});
   }
   pixman_image_set_transform(bitmap, nullptr);
   pixman_image_set_filter(bitmap, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  if (picture.spans.empty()) picture.rect = {};
 }
 
-void GaugePainter::clear_picture(ElementPicture& picture) {
+void GaugePainter::clear_inked(ElementPicture& picture) {
   cairo_surface_flush(picture.surface.get());
   unsigned char* data = cairo_image_surface_get_data(picture.surface.get());
   const int stride = cairo_image_surface_get_stride(picture.surface.get());
-  for (int y = 0; y < picture.rect.height; ++y)
-    std::memset(data + static_cast<std::ptrdiff_t>(y) * stride, 0,
-                static_cast<std::size_t>(picture.rect.width) * 4);
+  for (const DeviceRect& band : picture.inked)
+    for (int y = band.y; y < band.y + band.height; ++y)
+      std::memset(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(band.x) * 4, 0,
+                  static_cast<std::size_t>(band.width) * 4);
+  picture.inked.clear();
 }
 
 void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool night) {
@@ -426,6 +462,7 @@ void GaugePainter::draw_picture(std::size_t index, const GaugeView& view, bool n
     picture.surface.reset();
     picture.surface = make_image_surface(bitmaps_.budget(), picture.rect.width, picture.rect.height,
                                          element_name(instance_, index) + "'s picture");
+    picture.inked.clear();
     picture.image = pixman_view(picture.surface.get());
     picture.context.reset(cairo_create(picture.surface.get()));
   }

@@ -84,6 +84,9 @@ class GaugePainter {
     // Turned needles: the bands of the rectangle the needle reaches into;
     // outside them the picture is transparent. Empty: all of the rectangle.
     std::vector<DeviceRect> spans;
+    // Turned needles: the bands of the surface drawn on, all of it that is
+    // not transparent, cleared before the needle is drawn again.
+    std::vector<DeviceRect> inked;
     ElementLook look;
     bool drawn = false;
   };
@@ -92,8 +95,11 @@ class GaugePainter {
   // is not was warned of when the module was loaded, and is drawn as nothing).
   bool shows(const ElementState& state);
   DeviceRect extent(const ElementState& state, const GaugeView& view);
+  static void clear_inked(ElementPicture& picture);
+  // What can show of a needle's bitmap: its pixels that are not black when
+  // it is drawn transparent, else all of it. Nothing is sampled outside.
+  BitmapBox needle_shown(const gauge_kit::ElementHeader& element);
   void draw_picture(std::size_t index, const GaugeView& view, bool night);
-  static void clear_picture(ElementPicture& picture);
   void draw_needle_picture(const ElementState& state, const GaugeView& view, bool dark,
                            ElementPicture& picture);
   // Whether the string's picture changed.

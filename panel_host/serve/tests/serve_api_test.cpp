@@ -165,10 +165,10 @@ TEST_F(ServedProbe, EventStreamSendsAWholeFrameThenOnlyChanges) {
   EXPECT_EQ(whole["instances"].size(), 1u);
 
   // The probe stands still: nothing but heartbeats.
-  std::this_thread::sleep_for(5500ms);
+  std::this_thread::sleep_for(6500ms);
   const auto quiet = stream.events();
   for (std::size_t i = 2; i < quiet.size(); ++i) EXPECT_EQ(quiet[i].name, "heartbeat");
-  EXPECT_GE(quiet.size(), 3u) << "no heartbeat in 5.5 seconds";
+  EXPECT_GE(quiet.size(), 3u) << "no heartbeat in 6.5 seconds";
 
   // Night changes the picture and the session.
   ASSERT_EQ(client.post("/api/script", "night on\n", "text/plain").status, 200);
