@@ -44,7 +44,9 @@ struct ServerConfig {
   std::vector<std::string> allowed_hosts;  // more names for Host and Origin (see AccessPolicy)
   std::string token;                       // empty: none needed
   bool read_only = false;
-  unsigned io_threads = 2;
+  // The handlers never block (serve hands work to its panel thread), so one
+  // thread carries every connection, with no wake-ups between threads.
+  unsigned io_threads = 1;
   ServerLimits limits;
 };
 
