@@ -1,60 +1,63 @@
 #include "png_writer.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/host_error.h"
 #include "straight_rgba.h"
 
+// stb_image_write lays the picture out as PNG (rows, their filter, chunks);
+// libdeflate compresses it, several times faster than zlib at its fastest.
+namespace {
+
+// One compressor a thread: a compressor is not to be shared while in use.
+libdeflate_compressor* png_compressor() {
+  constexpr int kLevel = 1;
+  thread_local const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(kLevel), libdeflate_free_compressor);
+  return compressor.get();
+}
+
+// The zlib stream of a PNG's filtered rows, in memory from malloc as
+// stb_image_write frees it; null when out of memory.
+unsigned char* png_zlib_stream(unsigned char* data, int length, int* out_length, int /*quality*/) {
+  libdeflate_compressor* compressor = png_compressor();
+  if (compressor == nullptr) return nullptr;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, static_cast<std::size_t>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(bound));
+  if (out == nullptr) return nullptr;
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor, data, static_cast<std::size_t>(length), out, bound);
+  if (written == 0) {
+    std::free(out);
+    return nullptr;
+  }
+  *out_length = static_cast<int>(written);
+  return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS png_zlib_stream
+#define STBIW_CRC32(buffer, length) \
+  static_cast<unsigned int>(libdeflate_crc32(0, buffer, static_cast<std::size_t>(length)))
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 namespace panel_host {
 namespace {
 
-// What went wrong inside libpng, kept for the exception thrown outside it.
-struct WriteState {
-  std::FILE* file = nullptr;     // where the bytes go: a file,
-  std::string* bytes = nullptr;  // or memory
-  int error_number = 0;          // errno of a failed write
-  char message[256] = {};        // libpng's own complaint
-  std::jmp_buf jump = {};
-};
-
-void on_error(png_structp png, png_const_charp message) {
-  auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", message);
-  std::longjmp(state->jump, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-void on_write(png_structp png, png_bytep data, png_size_t length) {
-  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  if (state->bytes != nullptr) {
-    // No exception may cross libpng's frames: failures go through png_error.
-    try {
-      state->bytes->append(reinterpret_cast<const char*>(data), length);
-    } catch (...) {
-      png_error(png, "out of memory");
-    }
-    return;
-  }
-  if (std::fwrite(data, 1, length, state->file) != length) {
-    state->error_number = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
-
-void on_flush(png_structp png) {
-  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  if (state->file != nullptr && std::fflush(state->file) != 0) {
-    state->error_number = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
+// Every row with the SUB filter: fast, and as small as any for these
+// pictures. Set once, before any thread writes.
+[[maybe_unused]] const bool kSubFilterSet = (stbi_write_force_png_filter = 1, true);
 
 bool is_opaque(const unsigned char* data, int width, int height, int stride) {
   for (int y = 0; y < height; ++y) {
@@ -76,41 +79,15 @@ void convert_row(const std::uint32_t* row, int width, bool opaque, unsigned char
   }
 }
 
-// libpng reports errors by a long jump, so nothing here has a destructor;
-// the row buffer belongs to the caller. False with `state` saying why.
-bool write_rows(WriteState& state, const unsigned char* data, int width, int height, int stride, bool opaque,
-                unsigned char* row_bytes) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
-  if (png == nullptr) {
-    std::snprintf(state.message, sizeof state.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(state.jump) != 0) {
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    if (state.message[0] == '\0') std::snprintf(state.message, sizeof state.message, "out of memory");
-    return false;
-  }
-  png_set_write_fn(png, &state, on_write, on_flush);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    convert_row(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), width,
-                opaque, row_bytes);
-    png_write_row(png, row_bytes);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
+struct FreeBytes {
+  void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+using PngBytes = std::unique_ptr<unsigned char[], FreeBytes>;
 
-// Writes `rect` of an ARGB32 image surface to where `state` says.
-void write_surface(cairo_surface_t* surface, const DeviceRect& rect, WriteState& state,
-                   const std::string& name) {
+// The PNG of `rect` of an ARGB32 image surface: RGB when it is opaque, else
+// straight RGBA.
+PngBytes encode_surface(cairo_surface_t* surface, const DeviceRect& rect, const std::string& name,
+                        int& length) {
   cairo_surface_flush(surface);
   if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
@@ -124,11 +101,16 @@ void write_surface(cairo_surface_t* surface, const DeviceRect& rect, WriteState&
                               static_cast<std::ptrdiff_t>(rect.y) * stride +
                               static_cast<std::ptrdiff_t>(rect.x) * 4;
   const bool opaque = is_opaque(data, rect.width, rect.height, stride);
-  std::vector<unsigned char> row(static_cast<std::size_t>(rect.width) * (opaque ? 3 : 4));
-  errno = 0;
-  if (!write_rows(state, data, rect.width, rect.height, stride, opaque, row.data()))
-    throw HostError(name + ": cannot be written: " +
-                    (state.error_number != 0 ? std::strerror(state.error_number) : state.message));
+  const int channels = opaque ? 3 : 4;
+  const std::size_t row_bytes = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(channels);
+  std::vector<unsigned char> rows(row_bytes * static_cast<std::size_t>(rect.height));
+  for (int y = 0; y < rect.height; ++y)
+    convert_row(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+                rect.width, opaque, rows.data() + row_bytes * static_cast<std::size_t>(y));
+  PngBytes png(stbi_write_png_to_mem(rows.data(), static_cast<int>(row_bytes), rect.width, rect.height,
+                                     channels, &length));
+  if (!png) throw HostError(name + ": cannot be written: out of memory");
+  return png;
 }
 
 DeviceRect whole(cairo_surface_t* surface) {
@@ -138,17 +120,18 @@ DeviceRect whole(cairo_surface_t* surface) {
 }  // namespace
 
 void write_png(cairo_surface_t* surface, std::FILE* file, const std::string& name) {
-  WriteState state;
-  state.file = file;
-  write_surface(surface, whole(surface), state, name);
+  int length = 0;
+  const PngBytes png = encode_surface(surface, whole(surface), name, length);
+  errno = 0;
+  if (std::fwrite(png.get(), 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length) ||
+      std::fflush(file) != 0)
+    throw HostError(name + ": cannot be written: " + std::strerror(errno != 0 ? errno : EIO));
 }
 
 std::string encode_png(cairo_surface_t* surface, const DeviceRect& rect) {
-  std::string bytes;
-  WriteState state;
-  state.bytes = &bytes;
-  write_surface(surface, rect, state, "the frame's PNG");
-  return bytes;
+  int length = 0;
+  const PngBytes png = encode_surface(surface, rect, "the frame's PNG", length);
+  return {reinterpret_cast<const char*>(png.get()), static_cast<std::size_t>(length)};
 }
 
 void write_png_file(cairo_surface_t* surface, const std::string& path) {

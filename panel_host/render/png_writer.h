@@ -1,7 +1,7 @@
-// Frames as PNG files, written with libpng for speed: the fastest zlib level
-// and the SUB filter (about four times faster than a full deflate, for a
-// file about a fifth larger). Opaque frames are written as RGB, others as
-// RGBA with straight (not premultiplied) alpha.
+// Frames as PNG, written for speed: the SUB filter and libdeflate's fastest
+// level (several times faster than zlib's fastest, for a file no larger).
+// Opaque frames are written as RGB, others as RGBA with straight (not
+// premultiplied) alpha.
 #pragma once
 
 #include <cairo.h>
