@@ -41,6 +41,9 @@ class WebSocketSession : public Session, public std::enable_shared_from_this<Web
     timeouts.keep_alive_pings = true;
     socket_.set_option(timeouts);
     socket_.read_message_max(kLargestIncomingMessage);
+    // A message goes as one frame in one write: fragmented (the default),
+    // a 60 kB picture would be fifteen 4 kB frames, each its own write.
+    socket_.auto_fragment(false);
     socket_.async_accept(upgrade_, [self = shared_from_this()](boost::system::error_code error) {
       if (error || self->closed_) return self->finish();
       self->upgrade_ = {};
