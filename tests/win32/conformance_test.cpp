@@ -4,10 +4,9 @@
 // panel-host.exe with the 32-bit modules under Wine.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,12 +53,18 @@ Comparison compare(const std::string& label, const std::string& arguments, const
                    const Folders& folders = {}) {
   const fs::path input = work_file(label + ".txt");
   std::ofstream(input, std::ios::binary) << script;
-  Comparison runs{run_host(shell_quote(kNativeHost), folders.native.c_str(), arguments, input,
-                           work_file(label + ".native.err")),
-                  run_host(wine_command(), folders.windows.c_str(), arguments, input,
-                           work_file(label + ".windows.err"))};
+  Comparison runs{
+      run_host(shell_quote(kNativeHost), folders.native.c_str(), arguments, input,
+               work_file(label + ".native.err")),
+      run_host(wine_command(), folders.windows.c_str(), arguments, input, work_file(label + ".windows.err"))};
+  // A wine client that met its wineserver on the way out never started the
+  // host: run it again.
+  if (runs.windows.status != 0 && runs.windows.errors.find("wine client error") != std::string::npos)
+    runs.windows = run_host(wine_command(), folders.windows.c_str(), arguments, input,
+                            work_file(label + ".windows.err"));
   // Kept for reading after a failure.
-  for (const auto& [run, suffix] : {std::pair{&runs.native, ".native.out"}, std::pair{&runs.windows, ".windows.out"}}) {
+  for (const auto& [run, suffix] :
+       {std::pair{&runs.native, ".native.out"}, std::pair{&runs.windows, ".windows.out"}}) {
     std::ofstream out(work_file(label + suffix), std::ios::binary);
     for (const std::string& line : run->lines) out << line << '\n';
   }
@@ -77,13 +82,13 @@ testing::AssertionResult same_output(const Comparison& runs) {
                                          << "\n  windows: " << windows.lines[i];
   }
   if (native.lines.size() != windows.lines.size())
-    return testing::AssertionFailure() << "native printed " << native.lines.size() << " lines, windows "
-                                       << windows.lines.size() << "\nnative stderr: " << native.errors
-                                       << "\nwindows stderr: " << windows.errors;
+    return testing::AssertionFailure()
+           << "native printed " << native.lines.size() << " lines, windows " << windows.lines.size()
+           << "\nnative stderr: " << native.errors << "\nwindows stderr: " << windows.errors;
   if (native.status != windows.status)
-    return testing::AssertionFailure() << "exit status native " << native.status << ", windows " << windows.status
-                                       << "\nnative stderr: " << native.errors
-                                       << "\nwindows stderr: " << windows.errors;
+    return testing::AssertionFailure()
+           << "exit status native " << native.status << ", windows " << windows.status
+           << "\nnative stderr: " << native.errors << "\nwindows stderr: " << windows.errors;
   return testing::AssertionSuccess();
 }
 
@@ -147,7 +152,9 @@ struct ScenarioCase {
   }
 };
 
-void PrintTo(const ScenarioCase& scenario, std::ostream* out) { *out << scenario.name(); }
+void PrintTo(const ScenarioCase& scenario, std::ostream* out) {
+  *out << scenario.name();
+}
 
 // Every scenario for every gauge (services only where there is a service
 // callback); the generated modules also with the sound library hidden.
@@ -167,8 +174,9 @@ class GaugeScenario : public UnderWine, public testing::WithParamInterface<Scena
 
 TEST_P(GaugeScenario, GivesTheSameEvents) {
   const ScenarioCase& scenario = GetParam();
-  const std::string script =
-      gauges_tests::scenario_script(scenario.scenario, gauges_tests::native_report(scenario.gauge.module, scenario.gauge.gauge).at("gauges").at(0));
+  const std::string script = gauges_tests::scenario_script(
+      scenario.scenario,
+      gauges_tests::native_report(scenario.gauge.module, scenario.gauge.gauge).at("gauges").at(0));
   ASSERT_FALSE(script.empty());
   std::string arguments = "run " + shell_quote(std::string(scenario.gauge.module) + ".gau") + " " +
                           shell_quote(scenario.gauge.gauge) + " -";
@@ -184,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Gauges, GaugeScenario, testing::ValuesIn(scenario_cases
 class GaugeInspect : public UnderWine, public testing::WithParamInterface<GaugeCase> {};
 
 TEST_P(GaugeInspect, IsTheSame) {
-  const Comparison runs =
-      compare(std::string("inspect_gauge_") + GetParam().gauge,
-              "inspect " + shell_quote(std::string(GetParam().module) + ".gau") + " " + shell_quote(GetParam().gauge));
+  const Comparison runs = compare(std::string("inspect_gauge_") + GetParam().gauge,
+                                  "inspect " + shell_quote(std::string(GetParam().module) + ".gau") + " " +
+                                      shell_quote(GetParam().gauge));
   expect_success(runs);
   EXPECT_TRUE(same_output(runs));
 }
@@ -217,7 +225,9 @@ struct BadInput {
   const char* script;
 };
 
-void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
+void PrintTo(const BadInput& input, std::ostream* out) {
+  *out << input.name;
+}
 
 constexpr BadInput kBadInputs[] = {
     {"MissingModule", "inspect NoSuchModule.gau", ""},
@@ -229,7 +239,8 @@ constexpr BadInput kBadInputs[] = {
 class RefusedInput : public UnderWine, public testing::WithParamInterface<BadInput> {};
 
 TEST_P(RefusedInput, IsRefusedAlike) {
-  const Comparison runs = compare(std::string("bad_") + GetParam().name, GetParam().arguments, GetParam().script);
+  const Comparison runs =
+      compare(std::string("bad_") + GetParam().name, GetParam().arguments, GetParam().script);
   EXPECT_EQ(runs.native.status, 2) << runs.native.errors;
   EXPECT_TRUE(same_output(runs));
 }
