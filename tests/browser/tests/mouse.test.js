@@ -65,7 +65,20 @@ test('holding a repeating knob repeats its key event until release', async ({ pa
   await page.mouse.up();
   const lines = logLines(page, '0x1015C');
   await expect.poll(() => lines.count()).toBeGreaterThan(3);
-  const released = await lines.count();
+  // A repeat sent just before the release may still be on its way to the
+  // log: once the count holds for half a second, it holds for good.
+  let released = -1;
+  await expect
+    .poll(
+      async () => {
+        const now = await lines.count();
+        const held = now === released;
+        released = now;
+        return held;
+      },
+      { intervals: [500] },
+    )
+    .toBe(true);
   await page.waitForTimeout(500);
   expect(await lines.count()).toBe(released);
 });

@@ -4,7 +4,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { expect, test } from '@playwright/test';
 import { corvel, startServe } from '../support/serve.js';
-import { elementsOf, openPanel, session } from '../support/page.js';
+import { api, elementsOf, openPanel, session } from '../support/page.js';
 
 test('a rebuilt module is reloaded in place and keeps the variables', async ({ page }) => {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'serve-reload-'));
@@ -19,19 +19,26 @@ test('a rebuilt module is reloaded in place and keeps the variables', async ({ p
       .toBe(3333);
     const instance = (await session(page)).instances[0].instance;
     await expect.poll(async () => (await elementsOf(page, instance)).length).toBeGreaterThan(0);
-    // The state once frames have run with the value: two reads a frame apart agree.
-    let before = await elementsOf(page, instance);
+    // The state once frames have run with the value: two reads at least two
+    // frames apart agree.
+    const stateOf = async () => {
+      const state = await (await api(page, '/api/state')).json();
+      return { frame: state.frame, elements: state.instances.find((i) => i.instance === instance).elements };
+    };
+    let read = await stateOf();
     await expect
       .poll(
         async () => {
-          const now = await elementsOf(page, instance);
-          const settled = JSON.stringify(now) === JSON.stringify(before);
-          before = now;
+          const now = await stateOf();
+          if (now.frame < read.frame + 2) return false;
+          const settled = JSON.stringify(now.elements) === JSON.stringify(read.elements);
+          read = now;
           return settled;
         },
         { intervals: [120] },
       )
       .toBe(true);
+    const before = read.elements;
 
     // A rebuild lands as a new file under the old name.
     await copyFile(corvel, `${module}.new`);
