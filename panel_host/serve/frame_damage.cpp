@@ -9,10 +9,10 @@ namespace panel_host {
 namespace {
 
 // Two boxes are sent as one region when the pixels their bounds add are at
-// most this many, or this share of the bounds: each region costs a header,
-// and in JSON frames a PNG and a deflate stream of its own.
-constexpr std::int64_t kSparePixels = 512;
-constexpr std::int64_t kSpareQuarters = 1;  // of four
+// most this many: each region costs a header, and in JSON frames a PNG of its
+// own, but a few spare pixels cost as much: the bands of a short turned
+// needle join, a long diagonal is sent in pieces.
+constexpr std::int64_t kSparePixels = 128;
 
 std::int64_t area(const DeviceRect& region) {
   return static_cast<std::int64_t>(region.width) * region.height;
@@ -28,7 +28,7 @@ DeviceRect bounds(const DeviceRect& a, const DeviceRect& b) {
 bool worth_joining(const DeviceRect& a, const DeviceRect& b) {
   const DeviceRect joined = bounds(a, b);
   const std::int64_t spare = area(joined) - area(a) - area(b);
-  return spare <= kSparePixels || spare * 4 <= kSpareQuarters * area(joined);
+  return spare <= kSparePixels;
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"empty_rectangles_are_ignored", {{{5, 5, 0, 10}, {5, 5, 10, -1}}}, {}},
         {"one", {{{10, 20, 30, 40}}}, {{10, 20, 30, 40}}},
         {"the_same_twice_is_sent_once", {{{10, 20, 30, 40}}, {{10, 20, 30, 40}}}, {{10, 20, 30, 40}}},
-        {"overlapping_paints_join", {{{0, 0, 100, 100}}, {{50, 50, 100, 100}}}, {{0, 0, 150, 150}}},
+        {"overlapping_paints_are_sent_as_their_union",
+         {{{0, 0, 100, 100}}, {{50, 50, 100, 100}}},
+         {{0, 0, 100, 50}, {0, 50, 150, 50}, {50, 100, 100, 50}}},
         {"far_apart_stay_apart",
          {{{0, 0, 100, 100}, {900, 500, 100, 100}}},
          {{0, 0, 100, 100}, {900, 500, 100, 100}}},
@@ -77,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"two_needles_far_apart_are_two",
          {{{40, 0, 20, 8}, {38, 8, 24, 8}}, {{640, 400, 20, 8}, {638, 408, 24, 8}}},
          {{38, 0, 24, 16}, {638, 400, 24, 16}}},
-        {"a_box_that_grew_joins_one_it_passed",
-         {{{0, 0, 60, 60}, {200, 0, 60, 60}, {60, 10, 140, 40}}},
-         {{0, 0, 260, 60}}},
+        {"a_long_diagonal_is_sent_in_pieces",
+         {{{0, 0, 8, 8}, {8, 8, 8, 8}, {16, 16, 8, 8}, {24, 24, 8, 8}}},
+         {{0, 0, 16, 16}, {16, 16, 16, 16}}},
     }),
     [](const testing::TestParamInfo<DamageCase>& damage_case) {
       return std::string(damage_case.param.name);
